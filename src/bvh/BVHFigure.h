@@ -1,0 +1,63 @@
+#pragma once
+
+#include "bvh/BVHNode.h"
+#include "geometry/Vector3.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class BoundBox;
+
+// The loaded motion: the joint tree, frame count and time, the display and
+// path switches, and four per-frame tracks through which path editing moves
+// and turns the figure without touching the motion itself.
+class BVHFigure {
+public:
+    BVHFigure() = default;
+    virtual ~BVHFigure();
+
+    BVHFigure(const BVHFigure&) = delete;
+    BVHFigure& operator=(const BVHFigure&) = delete;
+
+    void setShowSkeleton(bool on) { showSkeleton = on; }
+    void setShowSkin(bool on) { showSkin = on; }
+    void setShowJoints(bool on) { showJoints = on; }
+    void setAdjustOffsets(bool on) { adjustOffsets = on; }
+    void setAdjustRotation(bool on) { adjustRotation = on; }
+
+    int clear();
+    void printInfo() const;
+    void resizeTracks(int n);
+
+    Vector3 getRootPosition(int frameIndex) const;
+    void storePathFrame(int frameIndex, Vector3 p, Vector3 v);
+    void applyPathFrame(int frameIndex, Vector3 p, Vector3 v);
+
+    int drawFigure(int frameIndex, int shadowPass, BoundBox* box) const;
+    int drawFigure(int frameIndex, int shadowPass, bool skeleton, bool skin, bool joints,
+                   BoundBox* box) const;
+    void drawRootPath() const;
+    int computeBoundBox(int frameIndex, BoundBox* box) const;
+
+    int readFile(std::string name);
+    int writeFile(std::string sFileName);
+    int writeFile();
+
+    bool showSkeleton = true;
+    bool showSkin = true;
+    bool showJoints = true;
+    bool adjustOffsets = true;
+    bool adjustRotation = true;
+    std::unique_ptr<BVHNode> root;
+    std::vector<Vector3> offsetTrack;
+    std::vector<Vector3> headingTrack;
+    std::vector<Vector3> yawTrack;
+    std::vector<Vector3> placementTrack;
+    std::string fileName;
+    int numFrames = 0;
+    double frameTime = 0.0;
+};
+
+// Heading about the vertical axis in degrees: +Z is 0, +X is +90.
+double headingAngle(Vector3 v);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "bvh/DataFormat.h"
+#include "bvh/TextUtils.h"
+#include "geometry/Vector3.h"
+
+#include <iosfwd>
+#include <vector>
+
+// The schema plus the sampled values of one joint: per frame at most one
+// translation and one rotation, addressed by axis rather than channel order.
+class DataContainer {
+public:
+    virtual ~DataContainer() = default;
+
+    int setSchema(StrVec tokens);
+    void allocate(int n);
+    int setData(const StrVec& tokens, int& index);
+    int pushRotation(int frameIndex) const;
+    int writeFrame(std::ostream& out, int frameIndex) const;
+
+    DataFormat format;
+    std::vector<Vector3> positions;
+    std::vector<Vector3> rotations;
+    bool hasPositions = false;
+    bool hasRotations = false;
+    int numFrames = 0;
+};

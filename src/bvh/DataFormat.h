@@ -1,0 +1,24 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+enum ChannelType { UNKNOWN = 0, TRANSLATE = 1, SCALE = 2, ROTATE = 3 };
+
+struct ChannelDesc {
+    int type = UNKNOWN;  // a ChannelType
+    int axis = -1;       // 0 = X, 1 = Y, 2 = Z, -1 = none
+    bool used = false;
+};
+
+// The channel schema of one joint, in file order.
+class DataFormat {
+public:
+    virtual ~DataFormat() = default;
+
+    int SetChannel(int index, std::string name);
+    void writeChannels(std::ostream& out) const;
+
+    ChannelDesc channels[6];
+    int numChannels = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// Error codes 0..20 index this table; 0 is success.
+constexpr int kNumErrorCodes = 21;
+extern const char* const ErrorMessages[kNumErrorCodes];
+
+const char* errorMessage(int code);
+
+// "***** Error occured in: %s  *******\n>> %s <<\n" on standard output.
+void reportError(const char* where, const char* message);
+void reportError(const char* where, std::string message);
+void reportError(const char* where, std::string first, std::string second);
+void reportErrorCode(const char* where, int code);
+// Three-line report of the reader, with the file and line number.
+void reportErrorAt(const char* where, int code, std::string file, int line);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <GL/gl.h>
+
+// Small GL-state helpers shared by the joint drawing and the scene drawing.
+
+// In the shadow pass only sets the current colour to black; otherwise sets the
+// current colour and the given light's ambient, diffuse and specular colours.
+void applyMaterial(bool shadowPass, const GLfloat colour[3], GLenum light,
+                   const GLfloat ambient[4], const GLfloat diffuse[4],
+                   const GLfloat specular[4]);
+
+// Prints one pending OpenGL error to standard error as
+// "OpenGL Error (file %s: line %d): %s\n".
+void checkGLError(int line, const char* file);
+
+#define CHECK_GL_ERROR() checkGLError(__LINE__, __FILE__)
+
+// freeglut's geometry calls exit the process unless glutInit ran first.
+void ensureGlutInitialised();

@@ -1,0 +1,177 @@
+#include "scene/GSceneWindow.h"
+
+#include "geometry/BoundBox.h"
+#include "geometry/GLHelpers.h"
+
+#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_File_Chooser.H>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+GSceneWindow::GSceneWindow(int x, int y, int w, int h)
+    : Fl_Gl_Window(x, y, w, h, "3D GL Window"),
+      fileChooser([](const char* message, const char* pattern, const char* start) {
+          return static_cast<const char*>(fl_file_chooser(message, pattern, start));
+      }) {
+    mode(FL_RGB | FL_DOUBLE | FL_DEPTH | FL_STENCIL);
+    ensureGlutInitialised();
+    sceneSize = 60.0;
+    sceneCentre = Vector3(0, 0.5 * sceneSize, 0);
+    cameraMode = 1;
+    resetFreeCamera();
+    rotationCamera.setCentre(sceneCentre.x, sceneCentre.y, sceneCentre.z);
+    rotationCamera.setRadius(3 * sceneSize);
+    rotationCamera.setAzimuth(std::atan2(1.5 * sceneSize, sceneSize));
+    rotationCamera.setElevation(30);
+
+    nextPointName = 1;
+    const double size = sceneSize / 12;
+    controlPoints.emplace_back(ControlPoint::LightPoint, -40, 40, 0, size, nextPointName++);
+    controlPoints.emplace_back(ControlPoint::PathPoint, 4, 1, 4, size, nextPointName++);
+    controlPoints.emplace_back(ControlPoint::PathPoint, 4, 5, -4, size, nextPointName++);
+    pathEdit.setCurveKind(2);
+}
+
+GSceneWindow::~GSceneWindow() = default;
+
+void GSceneWindow::setNumControlPoints(double n) { numControlPoints = static_cast<int>(n); }
+
+void GSceneWindow::setShowActualPath(bool on) {
+    showActualPath = on;
+    damage(1);
+}
+
+void GSceneWindow::setShowBoundBox(bool on) {
+    showBoundBox = on;
+    damage(1);
+}
+
+void GSceneWindow::setStrobing(bool on) {
+    strobing = on;
+    damage(1);
+}
+
+void GSceneWindow::setNumStrobes(double n) {
+    numStrobes = static_cast<int>(n);
+    damage(1);
+}
+
+void GSceneWindow::setStrobeFrameDelay(double n) {
+    strobeFrameDelay = static_cast<int>(n);
+    damage(1);
+}
+
+void GSceneWindow::setShowSkeleton(bool on) {
+    figure.setShowSkeleton(on);
+    damage(1);
+}
+
+void GSceneWindow::setShowSkin(bool on) {
+    figure.setShowSkin(on);
+    damage(1);
+}
+
+void GSceneWindow::setShowJoints(bool on) {
+    figure.setShowJoints(on);
+    damage(1);
+}
+
+void GSceneWindow::setAdjustOffsets(bool on) {
+    figure.setAdjustOffsets(on);
+    damage(1);
+}
+
+void GSceneWindow::setAdjustRotation(bool on) {
+    figure.setAdjustRotation(on);
+    damage(1);
+}
+
+void GSceneWindow::changeCameraMode(int mode) {
+    setMode(mode);
+    damage(1);
+}
+
+void GSceneWindow::setMode(int mode) {
+    cameraMode = mode;
+    std::cout << "Mode = " << mode << std::endl;
+    resetFreeCamera();
+}
+
+void GSceneWindow::resetFreeCamera() {
+    if (cameraMode == 1) {
+        const double s = sceneSize;
+        freeCamera.setCentre(sceneCentre.x, sceneCentre.y, sceneCentre.z);
+        freeCamera.setRadius(3 * s + 10);
+        // The arc tangent's radians are used as degrees; that is the start view.
+        freeCamera.setAzimuth(std::atan2(1.5 * s, s));
+        freeCamera.setElevation(30);
+    }
+    damage(1);
+}
+
+GCamera& GSceneWindow::currentCamera() {
+    if (cameraMode >= 2 && cameraMode <= 4) return followCamera;
+    if (cameraMode >= 5 && cameraMode <= 7) return rotationCamera;
+    return freeCamera;
+}
+
+int GSceneWindow::currentFrame() const {
+    return frameSlider ? static_cast<int>(frameSlider->value()) : 0;
+}
+
+int GSceneWindow::clampedFrame() const {
+    return std::clamp(currentFrame(), 0, std::max(figure.numFrames - 1, 0));
+}
+
+namespace {
+bool isFollowMode(int mode) { return mode >= 2 && mode <= 4; }
+bool isRotationMode(int mode) { return mode >= 5 && mode <= 7; }
+bool targetsBoxCentre(int mode) { return mode == 3 || mode == 6; }
+}  // namespace
+
+void GSceneWindow::setupView(bool resetProjection) {
+    glMatrixMode(GL_PROJECTION);
+    if (resetProjection) glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(w()) / h(), sceneSize / 6, 3 * sceneSize + 500);
+    glViewport(0, 0, w(), h());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    Vector3 target;
+    const bool loaded = frameSlider && figure.root && figure.numFrames > 0;
+    if (loaded && (isFollowMode(cameraMode) || isRotationMode(cameraMode))) {
+        const int f = clampedFrame();
+        if (targetsBoxCentre(cameraMode)) {
+            BoundBox box;
+            figure.computeBoundBox(f, &box);
+            target = box.centre();
+        } else {
+            target = figure.getRootPosition(f);
+        }
+    }
+
+    if (isFollowMode(cameraMode)) {
+        const double s = sceneSize;
+        followCamera.setCentre(target.x, target.y, target.z);
+        followCamera.setEye(target.x + s, target.y + s, target.z + s);
+        followCamera.applyView();
+    } else if (isRotationMode(cameraMode)) {
+        rotationCamera.setCentre(target.x, target.y, target.z);
+        const double turn = (frameSlider && figure.numFrames > 0)
+                                ? frameSlider->value() / figure.numFrames * 360.0
+                                : 0.0;
+        rotationCamera.setAzimuth(turn);
+        rotationCamera.applyView();
+    } else {
+        freeCamera.applyView();
+    }
+
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "bvh/BVHFigure.h"
+#include "camera/GCamera.h"
+#include "geometry/Vector3.h"
+#include "path/ControlPoint.h"
+#include "path/PathEdit.h"
+
+#include <FL/Fl_Gl_Window.H>
+
+#include <functional>
+#include <list>
+
+class Fl_Value_Slider;
+class Fl_Value_Output;
+class FrameTimeReceiver;
+
+// The OpenGL view of the main window. It owns the loaded motion, the edited
+// root path, the pickable scene objects and the cameras; it draws the scene,
+// turns mouse events into picking, dragging and camera moves, and carries out
+// the Load, Save and Save As commands.
+class GSceneWindow : public Fl_Gl_Window {
+public:
+    // Asks the user for a file: (message, pattern, start folder) -> path or null.
+    using FileChooser = std::function<const char*(const char*, const char*, const char*)>;
+
+    GSceneWindow(int x, int y, int w, int h);
+    ~GSceneWindow() override;
+
+    void draw() override;
+    int handle(int event) override;
+
+    // Widgets driven by the scene view; owned by the main window.
+    void setFrameSlider(Fl_Value_Slider* slider) { frameSlider = slider; }
+    void setRunButton(FrameTimeReceiver* button) { runButton = button; }
+    void setFrameRateSlider(Fl_Value_Slider* slider) { frameRateSlider = slider; }
+    void setFrameCountOutput(Fl_Value_Output* output) { frameCountOutput = output; }
+
+    void setNumControlPoints(double n);
+    void setShowActualPath(bool on);
+    void setShowBoundBox(bool on);
+    void setStrobing(bool on);
+    void setNumStrobes(double n);
+    void setStrobeFrameDelay(double n);
+    void setShowSkeleton(bool on);
+    void setShowSkin(bool on);
+    void setShowJoints(bool on);
+    void setAdjustOffsets(bool on);
+    void setAdjustRotation(bool on);
+    void changeCameraMode(int mode);
+
+    void setMode(int mode);
+    void resetFreeCamera();
+    GCamera& currentCamera();
+    void setupView(bool resetProjection);
+
+    // The frame slider's value truncated to an integer (0 without a slider).
+    int currentFrame() const;
+    // The current frame clamped into the loaded clip, for reads of the pose
+    // outside the figure's own drawing (cameras, bounding box).
+    int clampedFrame() const;
+
+    // Drawing passes; each element drawer takes the shadow flag.
+    void draw_scene(bool shadow);
+    void draw_control_points(bool shadow);
+    void draw_path(bool shadow);
+    void draw_actual_path(bool shadow);
+    void draw_bound_box(bool shadow);
+    void draw_figure(bool shadow);
+    void draw_floor(bool shadow);
+
+    // Picking and mouse interaction.
+    int pickPoint();
+    void deselectAllPoints();
+    void selectPoint(int name);
+    void unprojectPoint(double x, double y, double depth, double& ox, double& oy,
+                        double& oz);
+
+    // File commands.
+    void readBVHFile();
+    void saveBVHFile();
+    void saveBVHFileAs();
+    void clearControlPoints();
+    void addControlPoint(const Vector3& position);
+    void appendPoint(const ControlPoint& point);
+    void setFileChooser(FileChooser chooser) { fileChooser = std::move(chooser); }
+
+    GCamera freeCamera;
+    GCamera followCamera;
+    GCamera rotationCamera;
+    std::list<ControlPoint> controlPoints;
+    int nextPointName = 4;
+    double lastMouseX = 0;
+    double lastMouseY = 0;
+    double sceneSize = 60.0;
+    Vector3 sceneCentre{0, 30, 0};
+    int cameraMode = 1;
+    BVHFigure figure;
+    PathEdit pathEdit{figure};
+    bool pointPressed = false;
+    bool pointMoved = false;
+    Fl_Value_Slider* frameSlider = nullptr;
+    FrameTimeReceiver* runButton = nullptr;
+    int numControlPoints = 10;
+    bool showActualPath = true;
+    bool strobing = false;
+    int numStrobes = 5;
+    int strobeFrameDelay = 1;
+    Fl_Value_Slider* frameRateSlider = nullptr;
+    Fl_Value_Output* frameCountOutput = nullptr;
+    bool showBoundBox = false;
+    int dragButton = -10;
+    int pickedName = 0;
+
+private:
+    FileChooser fileChooser;
+};

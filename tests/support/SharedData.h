@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// The real captures beside the project (read-only, never copied in).
+std::filesystem::path sharedBvhDir();
+// Full path of one shared capture, or empty when the folder is absent.
+std::string sharedBvh(const std::string& name);
+// A fresh empty folder for one test's files.
+std::filesystem::path makeTempDir(const std::string& tag);
+
+// Skips the current test when the shared captures are not there.
+#define REQUIRE_SHARED_BVH(name)                                              \
+    const std::string name##Path = sharedBvh(#name ".bvh");                   \
+    if (name##Path.empty()) GTEST_SKIP() << "shared captures not found in " << sharedBvhDir()
