@@ -1,0 +1,40 @@
+# Debian packages the project needs, and a function that installs the missing ones.
+# Sourced by scripts/run, scripts/test and scripts/bench.
+
+KESTRUNE_BUILD_PACKAGES=(cmake make g++ pkg-config libfltk1.3-dev libgl-dev libglu1-mesa-dev freeglut3-dev)
+KESTRUNE_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick procps
+                        clang libclang-rt-14-dev)
+
+kestrune_missing_packages() {
+    local pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$' \
+            || echo "$pkg"
+    done
+}
+
+# Installs whatever of the given packages is missing: as root with apt-get, else
+# through sudo; when neither works, prints the exact command and fails.
+kestrune_ensure_packages() {
+    local missing
+    missing=$(kestrune_missing_packages "$@" | tr '\n' ' ')
+    [ -z "${missing// /}" ] && return 0
+    local install="apt-get install -y --no-install-recommends $missing"
+    local runner=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+            runner=(sudo -n)
+        else
+            echo "Kestrune needs these Debian packages: $missing" >&2
+            echo "Install them with:  sudo apt-get update && sudo $install" >&2
+            return 1
+        fi
+    fi
+    echo "Installing: $missing"
+    export DEBIAN_FRONTEND=noninteractive
+    "${runner[@]}" apt-get update -qq >/dev/null \
+        && "${runner[@]}" $install -qq >/dev/null \
+        || { echo "Package installation failed; run: sudo apt-get update && sudo $install" >&2; return 1; }
+}
+
+kestrune_jobs() { nproc 2>/dev/null || echo 2; }
