@@ -27,13 +27,31 @@ public:
     int numPoints() const { return static_cast<int>(points.size()); }
     const ControlPoint& point(int i) const { return *points[i]; }
 
+    // The curve has numPoints() - 1 segments once it has at least 4 points,
+    // none before. curvePoint evaluates segment 0 <= i < numSegments() at t.
+    int numSegments() const;
+    Vector3 curvePoint(int segment, double t);
+
     int frameSpacing = 10;
     int curveKind = 2;
 
 private:
     void drawConstantVelocityPath(WalkMode mode);
+    void prepareWalk();
+    void drawSegments();
+    void assignFrames(WalkMode mode);
+    int assignableFrames() const;
+
+    void fillBasis();
+    void formPhantomPoints();
+    Vector3 segmentPoint(int segment, int j) const;
+    void segmentCoefficients(int segment, Vector3 coefficients[4]) const;
+    static Vector3 evaluateSegment(const Vector3 coefficients[4], double t);
+    static Vector3 differenceQuotient(const Vector3& p, const Vector3& q, double h);
 
     std::vector<ControlPoint*> points;
     BVHFigure& figure;
     double basis[4][4] = {};
+    Vector3 phantomStart;
+    Vector3 phantomEnd;
 };

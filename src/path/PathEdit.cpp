@@ -1,0 +1,164 @@
+#include "path/PathEdit.h"
+
+#include "bvh/BVHFigure.h"
+#include "path/ControlPoint.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+namespace {
+constexpr int kMinimumPoints = 4;
+const float kPathColour[3] = {0.0f, 0.0f, 0.9f};
+
+// Uniform cubic B-spline; rows hold the coefficients of t^3, t^2, t and 1,
+// columns the four points of a segment.
+const double kBSpline[4][4] = {
+    {-1, 3, -3, 1},
+    {3, -6, 3, 0},
+    {-3, 0, 3, 0},
+    {1, 4, 1, 0},
+};
+}  // namespace
+
+PathEdit::PathEdit(BVHFigure& figure) : figure(figure) {}
+
+void PathEdit::setCurveKind(int kind) { curveKind = kind; }
+void PathEdit::addPoint(ControlPoint& point) { points.push_back(&point); }
+
+void PathEdit::clear() {
+    while (!points.empty()) points.pop_back();
+}
+
+int PathEdit::draw(bool shadow) {
+    if (numPoints() < kMinimumPoints) return 0;
+    setDrawColour(shadow, kPathColour);
+    drawConstantVelocityPath(DRAW);
+    return 0;
+}
+
+void PathEdit::applyToFigure() { drawConstantVelocityPath(APPLY); }
+void PathEdit::storeFigureOffsets() { drawConstantVelocityPath(STORE); }
+
+int PathEdit::numSegments() const {
+    return numPoints() < kMinimumPoints ? 0 : numPoints() - 1;
+}
+
+Vector3 PathEdit::curvePoint(int segment, double t) {
+    prepareWalk();
+    Vector3 coefficients[4];
+    segmentCoefficients(segment, coefficients);
+    return evaluateSegment(coefficients, t);
+}
+
+// Each segment is sampled at S + 1 parameters, S = 2 * frameSpacing. Drawing
+// emits them all; the store and apply passes give every second sample to the
+// next frame of the motion.
+void PathEdit::drawConstantVelocityPath(WalkMode mode) {
+    if (numPoints() < kMinimumPoints) return;
+    prepareWalk();
+    if (mode == DRAW)
+        drawSegments();
+    else
+        assignFrames(mode);
+}
+
+void PathEdit::prepareWalk() {
+    fillBasis();
+    formPhantomPoints();
+}
+
+void PathEdit::drawSegments() {
+    const int samples = 2 * frameSpacing;
+    Vector3 coefficients[4];
+    for (int i = 0; i < numSegments(); ++i) {
+        segmentCoefficients(i, coefficients);
+        glBegin(GL_LINE_STRIP);
+        for (int j = 0; j <= samples; ++j)
+            glVertex3dv(evaluateSegment(coefficients, static_cast<double>(j) / samples).asArray());
+        glEnd();
+    }
+}
+
+// The frame counter runs on across segments, so the point two segments share
+// goes to two consecutive frames. Frames only grow, so the walk stops at the
+// first frame that cannot be assigned.
+void PathEdit::assignFrames(WalkMode mode) {
+    const int limit = assignableFrames();
+    const int samples = 2 * frameSpacing;
+    const double h = 1.0 / samples;
+    Vector3 coefficients[4];
+    int k = 0;
+    for (int i = 0; i < numSegments() && k < limit; ++i) {
+        segmentCoefficients(i, coefficients);
+        for (int j = 0; j <= samples && k < limit; j += 2, ++k) {
+            const Vector3 p = evaluateSegment(coefficients, static_cast<double>(j) / samples);
+            const Vector3 q = evaluateSegment(coefficients, static_cast<double>(j + 1) / samples);
+            const Vector3 v = differenceQuotient(p, q, h);
+            if (mode == STORE)
+                figure.storePathFrame(k, p, v);
+            else
+                figure.applyPathFrame(k, p, v);
+        }
+    }
+}
+
+// Frames that have a root translation sample and an entry in every track.
+// A root without translation channels has no samples and gets no frame.
+int PathEdit::assignableFrames() const {
+    if (!figure.root) return 0;
+    const std::size_t samples = figure.root->data.positions.size();
+    const std::size_t tracks =
+        std::min({figure.offsetTrack.size(), figure.headingTrack.size(), figure.yawTrack.size(),
+                  figure.placementTrack.size()});
+    const std::size_t frames = static_cast<std::size_t>(std::max(figure.numFrames, 0));
+    return static_cast<int>(std::min({samples, tracks, frames}));
+}
+
+// Only the B-spline kind exists; the basis is k * M with k = 1/6.
+void PathEdit::fillBasis() {
+    const double k = 1.0 / 6.0;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) basis[r][c] = k * kBSpline[r][c];
+}
+
+// Mirror images of the second and the second-to-last point, which make the
+// curve start at the first point and end at the last.
+void PathEdit::formPhantomPoints() {
+    const Vector3 first = points.front()->getPosition();
+    const Vector3 last = points.back()->getPosition();
+    phantomStart = first.plus(first.minus(points[1]->getPosition()));
+    phantomEnd = last.plus(last.minus(points[points.size() - 2]->getPosition()));
+}
+
+// Point G_j (j = 0..3) of a segment.
+Vector3 PathEdit::segmentPoint(int segment, int j) const {
+    const int index = segment - 1 + j;
+    if (index < 0) return phantomStart;
+    if (index >= numPoints()) return phantomEnd;
+    return points[index]->getPosition();
+}
+
+void PathEdit::segmentCoefficients(int segment, Vector3 coefficients[4]) const {
+    Vector3 g[4];
+    for (int j = 0; j < 4; ++j) g[j] = segmentPoint(segment, j);
+    for (int r = 0; r < 4; ++r) {
+        Vector3 a;
+        for (int j = 0; j < 4; ++j) {
+            a.x += basis[r][j] * g[j].x;
+            a.y += basis[r][j] * g[j].y;
+            a.z += basis[r][j] * g[j].z;
+        }
+        coefficients[r] = a;
+    }
+}
+
+Vector3 PathEdit::evaluateSegment(const Vector3 a[4], double t) {
+    return {((a[0].x * t + a[1].x) * t + a[2].x) * t + a[3].x,
+            ((a[0].y * t + a[1].y) * t + a[2].y) * t + a[3].y,
+            ((a[0].z * t + a[1].z) * t + a[2].z) * t + a[3].z};
+}
+
+Vector3 PathEdit::differenceQuotient(const Vector3& p, const Vector3& q, double h) {
+    return {(q.x - p.x) / h, (q.y - p.y) / h, (q.z - p.z) / h};
+}
