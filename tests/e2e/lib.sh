@@ -1,0 +1,225 @@
+# Helpers for end-to-end tests: the real kestrune program under its own Xvfb,
+# driven with xdotool, watched through its output and screenshots.
+#
+# Source it from a test script (bash), then:
+#
+#   e2e_init BINARY             Remember the program, make a scratch folder
+#                               ($E2E_TMP) and install the clean-up trap that
+#                               stops the program and Xvfb on any exit.
+#   e2e_start_xvfb              Start Xvfb (1280x1024x24) on a free display and
+#                               export DISPLAY. Called by e2e_start_program.
+#   e2e_start_program [DIR]     Start the program (in DIR, else the current
+#                               folder) with line-buffered stdout in
+#                               $E2E_STDOUT and stderr in $E2E_STDERR; sets
+#                               $E2E_PID.
+#   e2e_wait_window TITLE [S]   Wait up to S seconds (default 30) for a window
+#                               with exactly this title, focus it and set
+#                               $E2E_WID. Fails the test on timeout.
+#   e2e_focus                   Give the window the keyboard focus (xdotool
+#                               types nowhere without it: there is no window
+#                               manager).
+#   e2e_click X Y [BUTTON]      Click at window-relative coordinates.
+#   e2e_drag X1 Y1 X2 Y2 [BUTTON] [MODIFIER]
+#                               Press at (X1, Y1), move in steps to (X2, Y2),
+#                               release; MODIFIER (e.g. ctrl) is held throughout.
+#   e2e_type TEXT               Type text into the focused widget.
+#   e2e_key KEY...              Press keys (xdotool names: Return, Escape, End,
+#                               ctrl+s ...).
+#   e2e_screenshot FILE         Save a PNG of the program's window.
+#   e2e_region_hash X Y W H     Print a hash of the pixels of a window-relative
+#                               rectangle, to tell whether that area changed.
+#   e2e_wait_output TEXT [S]    Wait up to S seconds (default 30) for a line of
+#                               stdout containing TEXT (fixed string).
+#   e2e_wait_until S CMD...     Retry CMD every 0.2 s until it succeeds or S
+#                               seconds passed; returns CMD's last status.
+#   e2e_running                 Succeeds while the program is alive.
+#   e2e_wait_exit [S]           Wait up to S seconds (default 30) for the
+#                               program to end; sets $E2E_STATUS. Fails the
+#                               test if it does not end.
+#   e2e_stop                    Kill the program (if running) and Xvfb.
+#   e2e_fail MESSAGE            Print MESSAGE, the program's output tails and
+#                               the scratch folder, then exit 1.
+#   e2e_pass [MESSAGE]          Print "PASS" (and MESSAGE) and exit 0.
+#
+# The main window's title: $E2E_TITLE.
+# Screenshots and output stay in $E2E_TMP when a test fails; it is removed on
+# success.
+
+E2E_TITLE="Kestrune: BVH Path Editor by Marrowfield"
+E2E_BIN=""
+E2E_TMP=""
+E2E_PID=""
+E2E_XVFB_PID=""
+E2E_WID=""
+E2E_STATUS=""
+E2E_FAILED=0
+
+e2e_init() {
+    E2E_BIN=$1
+    [[ -x $E2E_BIN ]] || { echo "e2e: program not found: $E2E_BIN" >&2; exit 1; }
+    for tool in Xvfb xdotool import convert; do
+        command -v "$tool" >/dev/null || { echo "e2e: $tool is not installed" >&2; exit 1; }
+    done
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-e2e.XXXXXX")
+    E2E_STDOUT=$E2E_TMP/stdout
+    E2E_STDERR=$E2E_TMP/stderr
+    trap e2e_cleanup EXIT
+    trap 'exit 130' INT TERM
+}
+
+e2e_cleanup() {
+    local status=$?
+    e2e_stop
+    if [[ $status -eq 0 && $E2E_FAILED -eq 0 ]]; then
+        rm -rf "$E2E_TMP"
+    else
+        echo "e2e: output and screenshots kept in $E2E_TMP" >&2
+    fi
+}
+
+e2e_start_xvfb() {
+    local fdfile=$E2E_TMP/display
+    : >"$fdfile"
+    # -displayfd lets the server pick a free display and report its number.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+        3>"$fdfile" 2>"$E2E_TMP/xvfb.log" &
+    E2E_XVFB_PID=$!
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [[ -s $fdfile ]] && break
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb did not start"
+        sleep 0.1
+    done
+    [[ -s $fdfile ]] || e2e_fail "Xvfb reported no display"
+    export DISPLAY=":$(tr -d '[:space:]' <"$fdfile")"
+}
+
+e2e_start_program() {
+    local dir=${1:-.}
+    [[ -n $DISPLAY && -n $E2E_XVFB_PID ]] || e2e_start_xvfb
+    (cd "$dir" && exec stdbuf -oL "$E2E_BIN" >"$E2E_STDOUT" 2>"$E2E_STDERR") &
+    E2E_PID=$!
+}
+
+e2e_running() {
+    [[ -n $E2E_PID && -r /proc/$E2E_PID/stat ]] || return 1
+    # A zombie has ended but is not yet reaped.
+    local state
+    state=$(sed 's/^.*) //' "/proc/$E2E_PID/stat" | cut -d' ' -f1)
+    [[ $state != Z ]]
+}
+
+e2e_wait_until() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
+
+e2e_find_window() {
+    E2E_WID=$(xdotool search --onlyvisible --name "^${1}\$" 2>/dev/null | head -n1)
+    [[ -n $E2E_WID ]]
+}
+
+e2e_wait_window() {
+    local title=$1 seconds=${2:-30}
+    # xdotool matches a regular expression: escape the title's special signs.
+    local pattern
+    pattern=$(printf '%s' "$title" | sed 's/[][\.*^$+?(){}|/]/\\&/g')
+    e2e_wait_until "$seconds" e2e_find_window "$pattern" ||
+        e2e_fail "no window titled \"$title\" within $seconds s"
+    e2e_focus
+}
+
+e2e_focus() {
+    xdotool windowfocus --sync "$E2E_WID" || e2e_fail "could not focus window $E2E_WID"
+}
+
+e2e_click() {
+    xdotool mousemove --window "$E2E_WID" "$1" "$2" click "${3:-1}"
+}
+
+e2e_drag() {
+    local x1=$1 y1=$2 x2=$3 y2=$4 button=${5:-1} modifier=${6:-}
+    local steps=10 i
+    xdotool mousemove --window "$E2E_WID" "$x1" "$y1"
+    [[ -n $modifier ]] && xdotool keydown "$modifier"
+    xdotool mousedown "$button"
+    for ((i = 1; i <= steps; i++)); do
+        xdotool mousemove --window "$E2E_WID" \
+            $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+        sleep 0.03
+    done
+    xdotool mouseup "$button"
+    [[ -n $modifier ]] && xdotool keyup "$modifier"
+    return 0
+}
+
+e2e_type() {
+    e2e_focus
+    xdotool type --delay 30 -- "$1"
+}
+
+e2e_key() {
+    e2e_focus
+    xdotool key --delay 50 "$@"
+}
+
+e2e_screenshot() {
+    import -display "$DISPLAY" -window "$E2E_WID" "$1"
+}
+
+e2e_region_hash() {
+    local shot=$E2E_TMP/region.png
+    e2e_screenshot "$shot" || return 1
+    convert "$shot" -crop "${3}x${4}+${1}+${2}" +repage rgb:- | md5sum | cut -d' ' -f1
+}
+
+e2e_wait_output() {
+    local text=$1 seconds=${2:-30}
+    e2e_wait_until "$seconds" grep -qF -- "$text" "$E2E_STDOUT" ||
+        e2e_fail "no output line containing \"$text\" within $seconds s"
+}
+
+e2e_wait_exit() {
+    local seconds=${1:-30}
+    e2e_wait_until "$seconds" eval '! e2e_running' ||
+        e2e_fail "the program did not end within $seconds s"
+    wait "$E2E_PID"
+    E2E_STATUS=$?
+    E2E_PID=""
+}
+
+e2e_stop() {
+    if [[ -n $E2E_PID ]]; then
+        kill "$E2E_PID" 2>/dev/null
+        wait "$E2E_PID" 2>/dev/null
+        E2E_PID=""
+    fi
+    if [[ -n $E2E_XVFB_PID ]]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+        E2E_XVFB_PID=""
+    fi
+    return 0
+}
+
+e2e_fail() {
+    E2E_FAILED=1
+    echo "FAIL: $*" >&2
+    if [[ -n $E2E_TMP ]]; then
+        echo "--- program stdout (tail) ---" >&2
+        tail -n 20 "$E2E_STDOUT" 2>/dev/null >&2
+        echo "--- program stderr (tail) ---" >&2
+        tail -n 20 "$E2E_STDERR" 2>/dev/null >&2
+    fi
+    exit 1
+}
+
+e2e_pass() {
+    echo "PASS${1:+: $1}"
+    exit 0
+}
