@@ -16,6 +16,7 @@ public:
     int setSchema(StrVec tokens);
     void allocate(int n);
     int setData(const StrVec& tokens, int& index);
+    int setData(const TokenViews& tokens, int& index);
     int pushRotation(int frameIndex) const;
     int writeFrame(std::ostream& out, int frameIndex) const;
 
@@ -25,4 +26,8 @@ public:
     bool hasPositions = false;
     bool hasRotations = false;
     int numFrames = 0;
+
+private:
+    template <typename Tokens>
+    int setDataFrom(const Tokens& tokens, int& index);
 };

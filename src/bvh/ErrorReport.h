@@ -6,6 +6,7 @@
 constexpr int kNumErrorCodes = 21;
 extern const char* const ErrorMessages[kNumErrorCodes];
 
+// The table message of code; a code outside the table reads as "Task Failed".
 const char* errorMessage(int code);
 
 // "***** Error occured in: %s  *******\n>> %s <<\n" on standard output.

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The tokens of one line of a BVH file.
 using StrVec = std::vector<std::string>;
+// The same tokens as views into the line they came from: the reader's
+// allocation-free form. The views are valid only while the line is.
+using TokenViews = std::vector<std::string_view>;
 
 struct BVHKeyword {
     const char* match;    // what an upper-cased token must equal
@@ -22,9 +27,28 @@ enum BVHKeywordIndex {
 extern const BVHKeyword BVHKeywords[KW_COUNT];
 
 std::string& toUpper(std::string& s);
-int toInt(const std::string& s);        // atoi semantics in the C locale
-double toDouble(const std::string& s);  // atof semantics in the C locale
+
+// atoi semantics in the C locale: leading white space, an optional sign, then
+// decimal digits. Where atoi is undefined (a value outside int) the result
+// saturates at INT_MIN or INT_MAX, as strtol does for long.
+int toInt(const std::string& s);
+int toInt(std::string_view s);
+int toInt(const char* s);
+
+// atof semantics in the C locale, whatever the process locale is: white
+// space, sign, decimal or hexadecimal digits, point, exponent, inf and nan,
+// the leading numeric part of "12abc", 0.0 for text that is not a number.
+double toDouble(const std::string& s);
+double toDouble(std::string_view s);
+double toDouble(const char* s);
+
 int tokenize(StrVec& out, const std::string& line, const std::string& delimiters);
+int tokenize(TokenViews& out, std::string_view line, std::string_view delimiters);
 std::string joinTokens(const StrVec& tokens);
 void writeTabs(std::ostream& out, int n);
+
+// Room for the longest "%.5f" text of a double (-DBL_MAX: 316 characters).
+constexpr std::size_t kNumberTextSize = 330;
+// Formats v exactly as printf "%.5f" into buf (not terminated); returns the length.
+std::size_t formatNumber(char (&buf)[kNumberTextSize], double v);
 void writeNumber(std::ostream& out, double v);  // exactly printf "%.5f"

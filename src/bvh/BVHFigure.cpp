@@ -1,0 +1,101 @@
+#include "bvh/BVHFigure.h"
+
+#include "bvh/ErrorReport.h"
+#include "bvh/ModelviewSave.h"
+#include "geometry/BoundBox.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <iostream>
+
+BVHFigure::~BVHFigure() { clear(); }
+
+int BVHFigure::clear() {
+    if (!root) return 0;
+    root.reset();
+    numFrames = 0;
+    frameTime = 0.0;
+    fileName.clear();
+    return 0;
+}
+
+void BVHFigure::printInfo() const {
+    if (fileName.empty()) {
+        std::cout << "No File Loaded." << std::endl;
+        return;
+    }
+    std::cout << "======= BVH File Info ========" << std::endl;
+    std::cout << " FileName:         " << fileName << std::endl;
+    std::cout << " Number of Frames: " << numFrames << std::endl;
+    std::cout << " FrameRate:        " << frameTime << std::endl;
+    std::cout << "==============================" << std::endl;
+}
+
+void BVHFigure::resizeTracks(int n) {
+    const std::size_t size = static_cast<std::size_t>(std::max(n, 0));
+    offsetTrack.assign(size, Vector3());
+    headingTrack.assign(size, Vector3());
+    yawTrack.assign(size, Vector3());
+    placementTrack.assign(size, Vector3());
+}
+
+Vector3 BVHFigure::getRootPosition(int frameIndex) const {
+    const Vector3& placement = placementTrack[frameIndex];
+    if (adjustOffsets) return placement.plus(offsetTrack[frameIndex]);
+    return placement;
+}
+
+void BVHFigure::storePathFrame(int frameIndex, Vector3 p, Vector3 v) {
+    offsetTrack[frameIndex] = root->data.positions[frameIndex].minus(p);
+    headingTrack[frameIndex] = v;
+}
+
+void BVHFigure::applyPathFrame(int frameIndex, Vector3 p, Vector3 v) {
+    placementTrack[frameIndex] = p;
+    yawTrack[frameIndex].setY(headingAngle(v) - headingAngle(headingTrack[frameIndex]));
+}
+
+double headingAngle(Vector3 v) {
+    v.setY(0.0);
+    const double angle = Vector3(0.0, 0.0, 1.0).angle(v);
+    return v.x < 0 ? -angle : angle;
+}
+
+int BVHFigure::drawFigure(int frameIndex, int shadowPass, BoundBox* box) const {
+    return drawFigure(frameIndex, shadowPass, showSkeleton, showSkin, showJoints, box);
+}
+
+int BVHFigure::drawFigure(int frameIndex, int shadowPass, bool skeleton, bool skin, bool joints,
+                          BoundBox* box) const {
+    if (!root) return 14;
+    if (frameIndex < 0 || frameIndex >= numFrames) {
+        reportError("BVHFigure::drawFigure()", "Frameindex out of bound.");
+        return 15;
+    }
+    getRootPosition(frameIndex).glTranslate();
+    if (adjustRotation) glRotated(yawTrack[frameIndex].y, 0.0, 1.0, 0.0);
+    return root->drawFrame(frameIndex, shadowPass, skeleton, skin, joints, box);
+}
+
+void BVHFigure::drawRootPath() const {
+    if (!root) return;
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i < numFrames; ++i) {
+        const Vector3 p = getRootPosition(i);
+        glVertex3d(p.x, p.y, p.z);
+    }
+    glEnd();
+}
+
+int BVHFigure::computeBoundBox(int frameIndex, BoundBox* box) const {
+    if (!root) return 14;
+    if (frameIndex < 0 || frameIndex >= numFrames) {
+        reportError("BVHFigure::drawFigure()", "Frameindex out of bound.");
+        return 15;
+    }
+    box->resetTo(getRootPosition(frameIndex));
+    ModelviewSave saved;
+    glLoadIdentity();
+    return drawFigure(frameIndex, 0, false, false, false, box);
+}

@@ -1,0 +1,105 @@
+#include "bvh/DataContainer.h"
+
+#include "bvh/ErrorReport.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+int DataContainer::setSchema(StrVec tokens) {
+    const char* where = "DataContainer::setSchema()";
+    if (tokens.size() < 2) {
+        reportError(where, "String Vector Less Than 2");
+        return 5;
+    }
+    std::string keyword = tokens[0];
+    if (toUpper(keyword) != BVHKeywords[KW_CHANNELS].match) {
+        reportError(where, "Incorrect BVH key word to read Schema: ", tokens[0]);
+        return 6;
+    }
+    format.numChannels = toInt(tokens[1]);
+    if (format.numChannels <= 0 || format.numChannels > 6) {
+        reportError(where, "Then number of channels should between 1-6.", tokens[1]);
+        return 7;
+    }
+    if (static_cast<std::size_t>(format.numChannels) + 2 > tokens.size()) {
+        reportError(where, "Not enough channels to read in. (Size of StrVec too small).");
+        return 8;
+    }
+    for (int i = 0; i < format.numChannels; ++i) {
+        const int code = format.SetChannel(i, tokens[i + 2]);
+        if (code != 0) return code;
+    }
+    return 0;
+}
+
+void DataContainer::allocate(int n) {
+    numFrames = n;
+    const ChannelDesc* first = format.channels;
+    const ChannelDesc* last = first + std::clamp(format.numChannels, 0, 6);
+    hasPositions = std::any_of(first, last, [](const ChannelDesc& c) { return c.type == TRANSLATE; });
+    hasRotations = std::any_of(first, last, [](const ChannelDesc& c) { return c.type == ROTATE; });
+    const std::size_t room = static_cast<std::size_t>(std::max(n, 0));
+    if (hasPositions) {
+        positions.clear();
+        positions.reserve(room);
+    }
+    if (hasRotations) {
+        rotations.clear();
+        rotations.reserve(room);
+    }
+}
+
+template <typename Tokens>
+int DataContainer::setDataFrom(const Tokens& tokens, int& index) {
+    const int n = std::clamp(format.numChannels, 0, 6);
+    if (index < 0 || static_cast<std::size_t>(index) + n > tokens.size()) {
+        reportError("DataContainer::setData()", "Not enough data in string vector to fill data.");
+        return 9;
+    }
+    Vector3 t;
+    Vector3 r;
+    double* translation = &t.x;
+    double* rotation = &r.x;
+    for (int i = 0; i < n; ++i) {
+        const ChannelDesc& c = format.channels[i];
+        const double v = toDouble(tokens[index + i]);
+        if (c.axis < 0 || c.axis > 2) continue;
+        if (c.type == TRANSLATE) {
+            translation[c.axis] = v;
+            hasPositions = true;
+        } else if (c.type == ROTATE) {
+            rotation[c.axis] = v;
+            hasRotations = true;
+        }
+    }
+    if (hasPositions) positions.push_back(t);
+    if (hasRotations) rotations.push_back(r);
+    index += n;
+    return 0;
+}
+
+int DataContainer::setData(const StrVec& tokens, int& index) { return setDataFrom(tokens, index); }
+
+int DataContainer::setData(const TokenViews& tokens, int& index) {
+    return setDataFrom(tokens, index);
+}
+
+int DataContainer::pushRotation(int frameIndex) const {
+    if (frameIndex < 0 || static_cast<std::size_t>(frameIndex) >= rotations.size()) return 15;
+    const Vector3& r = rotations[frameIndex];
+    const int n = std::clamp(format.numChannels, 0, 6);
+    for (int i = 0; i < n; ++i) {
+        const ChannelDesc& c = format.channels[i];
+        if (c.type != ROTATE) continue;
+        switch (c.axis) {
+            case 0: glRotated(r.x, 1.0, 0.0, 0.0); break;
+            case 1: glRotated(r.y, 0.0, 1.0, 0.0); break;
+            case 2: glRotated(r.z, 0.0, 0.0, 1.0); break;
+            default:
+                reportError("DataContainer::pushRotation()", "Invalid Index into Rotation Matrix Index");
+                return 16;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+#include "bvh/ErrorReport.h"
+
+#include <cstdio>
+#include <iostream>
+
+const char* const ErrorMessages[kNumErrorCodes] = {
+    "Okay",
+    "Task Failed",
+    "Could not force Type name to all CAPS.",
+    "Unknown datatype in BVH file. Can't read.",
+    "File does not exist.",
+    "Not enough space to read in Schema.",
+    "Incorrect BVH Key Word.",
+    "The number of channels are out of range [1-6]",
+    "Not enough data schema to support number of channels",
+    "Not enough data to fill required data channels.",
+    "Current Node is pointing to NULL.",
+    "Not enough offset values to read in offset.",
+    "Parser Error. Unknow Tag.",
+    "Not enough information to read in Frame Time.",
+    "A file is not loaded!  Null Root Node.",
+    "Frame index is out of Range.",
+    "Not a valid Axis. Not X, Y, or Z axis.",
+    "Not enough Path Points.  Need at least 4.",
+    "Cannot open output file. Please check if readonly.",
+    "No file read in. Can't write output file.",
+    "Mal-Formed BVH file stucture. Can't Read.",
+};
+
+const char* errorMessage(int code) {
+    if (code < 0 || code >= kNumErrorCodes) return ErrorMessages[1];
+    return ErrorMessages[code];
+}
+
+void reportError(const char* where, const char* message) {
+    std::printf("***** Error occured in: %s  *******\n>> %s <<\n", where, message);
+}
+
+void reportError(const char* where, std::string message) { reportError(where, message.c_str()); }
+
+void reportError(const char* where, std::string first, std::string second) {
+    reportError(where, first + second);
+}
+
+void reportErrorCode(const char* where, int code) { reportError(where, errorMessage(code)); }
+
+void reportErrorAt(const char* where, int code, std::string file, int line) {
+    std::cout << "***** Error occured in: " << where << " *******" << std::endl;
+    std::cout << " In File: " << file << " [File Line Number = " << line << "]" << std::endl;
+    std::cout << " Error: " << errorMessage(code) << std::endl;
+}
