@@ -1,16 +1,248 @@
 #include "scene/GSceneWindow.h"
 
-// Placeholder until the drawing passes land.
+#include "bvh/ErrorReport.h"
+#include "geometry/BoundBox.h"
+#include "geometry/GLHelpers.h"
+#include "scene/SpotLight.h"
+
+#include <GL/gl.h>
+
+namespace {
+const GLfloat kLightAmbient[4] = {0, 0, 0, 1};
+const GLfloat kLightDiffuse[4] = {1, 1, 1, 1};
+const GLfloat kLightSpecular[4] = {1, 1, 1, 1};
+const GLfloat kSpotDirection[4] = {0.5f, -0.5f, 0, 1};
+constexpr GLfloat kSpotCutoff = 20;
+constexpr GLfloat kConstantAttenuation = 1.0f;
+constexpr GLfloat kLinearAttenuation = 0.0005f;
+constexpr GLfloat kQuadraticAttenuation = 0.00001f;
+constexpr GLfloat kSpotExponent = 1.02f;
+constexpr GLfloat kShadowLightHeight = 100.0f;
+
+// Maps every point (x, y, z) to (x, 0.01, z), just above the floor.
+const GLdouble kFloorFlattenMatrix[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0.01, 0, 1};
+// Keeps y <= 0 in world coordinates.
+const GLdouble kReflectionClipPlane[4] = {0, -1, 0, 0};
+
+const GLfloat kOddTile[4] = {0.0f, 0.5f, 0.1f, 0.7f};
+const GLfloat kEvenTile[4] = {0.0f, 0.7f, 0.1f, 0.7f};
+constexpr double kFloorStart = -150;
+constexpr double kTileSize = 30;
+constexpr int kTilesPerSide = 10;
+
+const GLfloat kActualPathColour[3] = {1, 0, 0};
+const GLfloat kActualPathAmbient[4] = {0.1f, 0.3f, 0.1f, 1.0f};
+const GLfloat kActualPathDiffuse[4] = {0.9f, 0.2f, 0.2f, 1.0f};
+const GLfloat kActualPathSpecular[4] = {0.9f, 0.9f, 0.9f, 0.0f};
+
+const GLfloat kBoxColour[3] = {0, 1, 0};
+const GLfloat kBoxAmbient[4] = {0.1f, 0.9f, 0.1f, 1.0f};
+const GLfloat kBoxDiffuse[4] = {0.1f, 0.9f, 0.1f, 1.0f};
+const GLfloat kBoxSpecular[4] = {0.1f, 0.9f, 0.1f, 0.0f};
+
+// Planar projection onto the plane y = 0 along the directional light:
+// element (r, c) = (P.L when r == c) - L[r] * P[c], in column order.
+void buildShadowMatrix(const GLfloat light[4], GLfloat matrix[16]) {
+    const GLfloat plane[4] = {0, 1, 0, 0};
+    const GLfloat dot = plane[0] * light[0] + plane[1] * light[1] + plane[2] * light[2] +
+                        plane[3] * light[3];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            matrix[c * 4 + r] = (r == c ? dot : 0.0f) - light[r] * plane[c];
+}
+
+void drawFigureFrame(const BVHFigure& figure, int frame, bool shadow) {
+    glPushMatrix();
+    const int code = figure.drawFigure(frame, shadow, nullptr);
+    glPopMatrix();
+    if (code != 0) reportErrorCode("GSceneWindow::draw_figure()", code);
+}
+
+bool hasPath(const GSceneWindow& view) {
+    return view.controlPoints.size() >= 4 && view.figure.root;
+}
+
+// For each light: set it up, then the scene's planar shadow on the floor.
+void drawLightsAndShadows(GSceneWindow& view) {
+    GLenum light = GL_LIGHT0;
+    for (const ControlPoint& point : view.controlPoints) {
+        if (point.getKind() != ControlPoint::LightPoint) continue;
+        const GLfloat x = static_cast<GLfloat>(point.getX());
+        const GLfloat z = static_cast<GLfloat>(point.getZ());
+        const GLfloat lightPosition[4] = {x, static_cast<GLfloat>(point.getY()), z, 1};
+        const GLfloat shadowLight[4] = {x, kShadowLightHeight, z, 0};
+
+        glLightfv(light, GL_POSITION, lightPosition);
+        setupSpotLight(light, lightPosition, kSpotDirection, kSpotCutoff, kConstantAttenuation,
+                       kLinearAttenuation, kQuadraticAttenuation, kSpotExponent);
+        // Back to world coordinates; the spot direction stays relative to the eye.
+        glLightfv(light, GL_POSITION, lightPosition);
+        glLightfv(light, GL_DIFFUSE, kLightDiffuse);
+        glLightfv(light, GL_AMBIENT, kLightAmbient);
+        glLightfv(light, GL_SPECULAR, kLightSpecular);
+        ++light;
+
+        GLfloat shadowMatrix[16];
+        buildShadowMatrix(shadowLight, shadowMatrix);
+        glDisable(GL_LIGHTING);
+        glPushMatrix();
+        glMultMatrixd(kFloorFlattenMatrix);
+        glColor4f(0, 0, 0, 0);
+        glTranslatef(0, 1, 0);
+        glMultMatrixf(shadowMatrix);
+        view.draw_scene(true);
+        glPopMatrix();
+        glEnable(GL_LIGHTING);
+    }
+}
+
+void drawNormalPass(GSceneWindow& view) {
+    glEnable(GL_COLOR_MATERIAL);
+    CHECK_GL_ERROR();
+    glPushMatrix();
+    view.draw_scene(false);
+    glPopMatrix();
+    CHECK_GL_ERROR();
+}
+
+// The figure mirrored under the floor, only where the floor is.
+void drawReflection(GSceneWindow& view) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glDisable(GL_DEPTH_TEST);
+    view.draw_floor(false);
+
+    glEnable(GL_DEPTH_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_EQUAL, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glClipPlane(GL_CLIP_PLANE0, kReflectionClipPlane);
+    glEnable(GL_CLIP_PLANE0);
+    glPushMatrix();
+    glScaled(1, -1, 1);
+    view.draw_figure(false);
+    glPopMatrix();
+    glDisable(GL_CLIP_PLANE0);
+    glDisable(GL_STENCIL_TEST);
+}
+
+void drawTranslucentFloor(GSceneWindow& view) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_LIGHTING);
+    view.draw_floor(false);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+}
+}  // namespace
+
 void GSceneWindow::draw() {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+
     setupView(true);
+    drawLightsAndShadows(*this);
+    drawNormalPass(*this);
+    drawReflection(*this);
+    drawTranslucentFloor(*this);
+    glFlush();
 }
 
-void GSceneWindow::draw_scene(bool) {}
-void GSceneWindow::draw_control_points(bool) {}
-void GSceneWindow::draw_path(bool) {}
-void GSceneWindow::draw_actual_path(bool) {}
-void GSceneWindow::draw_bound_box(bool) {}
-void GSceneWindow::draw_figure(bool) {}
-void GSceneWindow::draw_floor(bool) {}
+void GSceneWindow::draw_scene(bool shadow) {
+    draw_control_points(shadow);
+    CHECK_GL_ERROR();
+    draw_path(shadow);
+    CHECK_GL_ERROR();
+    draw_actual_path(shadow);
+    CHECK_GL_ERROR();
+    draw_bound_box(shadow);
+    CHECK_GL_ERROR();
+    draw_figure(shadow);
+    CHECK_GL_ERROR();
+}
+
+void GSceneWindow::draw_control_points(bool shadow) {
+    glPushMatrix();
+    for (const ControlPoint& point : controlPoints) {
+        // Markers are drawn at a size that follows the scene, not their stored size.
+        ControlPoint marker = point;
+        marker.setSize(sceneSize / 12);
+        marker.draw(shadow);
+    }
+    glPopMatrix();
+    CHECK_GL_ERROR();
+}
+
+void GSceneWindow::draw_path(bool shadow) {
+    if (hasPath(*this)) {
+        glPushMatrix();
+        pathEdit.draw(shadow);
+        glPopMatrix();
+    }
+    CHECK_GL_ERROR();
+}
+
+void GSceneWindow::draw_actual_path(bool shadow) {
+    if (showActualPath && hasPath(*this)) {
+        glPushMatrix();
+        applyMaterial(shadow, kActualPathColour, GL_LIGHT0, kActualPathAmbient,
+                      kActualPathDiffuse, kActualPathSpecular);
+        figure.drawRootPath();
+        glPopMatrix();
+    }
+    CHECK_GL_ERROR();
+}
+
+void GSceneWindow::draw_bound_box(bool shadow) {
+    if (!showBoundBox || !frameSlider) return;
+    glPushMatrix();
+    BoundBox box;
+    // Read within the clip: the slider may still lie beyond a shorter clip.
+    if (figure.numFrames > 0) figure.computeBoundBox(clampedFrame(), &box);
+    applyMaterial(shadow, kBoxColour, GL_LIGHT0, kBoxAmbient, kBoxDiffuse, kBoxSpecular);
+    box.draw();
+    glPopMatrix();
+    CHECK_GL_ERROR();
+}
+
+void GSceneWindow::draw_figure(bool shadow) {
+    if (figure.root && frameSlider) {
+        const int current = currentFrame();
+        if (strobing) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_DST_ALPHA);
+            const int oldest = current - numStrobes * strobeFrameDelay;
+            for (int f = current - strobeFrameDelay; f >= 0 && f > oldest; f -= strobeFrameDelay)
+                drawFigureFrame(figure, f, shadow);
+            glDisable(GL_BLEND);
+        }
+        drawFigureFrame(figure, current, shadow);
+    }
+    CHECK_GL_ERROR();
+}
+
+void GSceneWindow::draw_floor(bool shadow) {
+    if (shadow) return;
+    glPushMatrix();
+    glBegin(GL_QUADS);
+    for (int i = 0; i < kTilesPerSide; ++i) {
+        const double x = kFloorStart + kTileSize * i;
+        for (int j = 0; j < kTilesPerSide; ++j) {
+            const double z = kFloorStart + kTileSize * j;
+            glColor4fv((i + j) % 2 ? kOddTile : kEvenTile);
+            glNormal3f(0, 1, 0);
+            glVertex3d(x, 0, z);
+            glVertex3d(x, 0, z + kTileSize);
+            glVertex3d(x + kTileSize, 0, z + kTileSize);
+            glVertex3d(x + kTileSize, 0, z);
+        }
+    }
+    glEnd();
+    glPopMatrix();
+    CHECK_GL_ERROR();
+}

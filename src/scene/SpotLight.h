@@ -1,0 +1,11 @@
+#pragma once
+
+#include <GL/gl.h>
+
+// Sets a spot light's cut-off, attenuations and exponent, gives its position
+// and direction in eye coordinates (under an identity modelview matrix) and
+// enables it.
+void setupSpotLight(GLenum light, const GLfloat position[4], const GLfloat direction[4],
+                    GLfloat cutoffDegrees, GLfloat constantAttenuation,
+                    GLfloat linearAttenuation, GLfloat quadraticAttenuation,
+                    GLfloat exponent);
