@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <list>
+#include <string>
 
 class Fl_Value_Slider;
 class Fl_Value_Output;
@@ -113,5 +114,19 @@ public:
     int pickedName = 0;
 
 private:
+    // Steps of the file commands.
+    void fitControlsToClip();
+    void rebuildPath();
+    void rescaleScene();
+    void finishSave(const std::string& writtenName);
+
+    // Steps of the mouse handling.
+    void pressMouse();
+    void dragMouse(GCamera& cam);
+    void releaseMouse();
+    void dragPickedPoint(GCamera& cam);
+    void orbitCamera(GCamera& cam);
+    void zoomCamera(GCamera& cam);
+
     FileChooser fileChooser;
 };

@@ -1,9 +1,174 @@
 #include "scene/GSceneWindow.h"
 
-// Placeholder until the file commands land.
-void GSceneWindow::readBVHFile() {}
-void GSceneWindow::saveBVHFile() {}
-void GSceneWindow::saveBVHFileAs() {}
-void GSceneWindow::clearControlPoints() {}
-void GSceneWindow::addControlPoint(const Vector3&) {}
-void GSceneWindow::appendPoint(const ControlPoint&) {}
+#include "bvh/ErrorReport.h"
+#include "geometry/BoundBox.h"
+#include "scene/FrameTimeReceiver.h"
+
+#include <FL/Fl_Value_Output.H>
+#include <FL/Fl_Value_Slider.H>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+namespace {
+const char* const kLoadPlace = "GSceneWindow::readBVHFile()";
+const char* const kSavePlace = "GSceneWindow::saveBVHFile()";
+const char* const kChooserMessage = "Pick a BVH File";
+const char* const kChooserPattern = "{*.bvh}";
+const char* const kChooserStart = ".";
+
+// Moves the motion of a freshly read figure into the scene's own figure
+// object (the path refers to it), keeping the switches the user set there.
+void adoptMotion(BVHFigure& into, BVHFigure&& from) {
+    into.root = std::move(from.root);
+    into.offsetTrack = std::move(from.offsetTrack);
+    into.headingTrack = std::move(from.headingTrack);
+    into.yawTrack = std::move(from.yawTrack);
+    into.placementTrack = std::move(from.placementTrack);
+    into.fileName = std::move(from.fileName);
+    into.numFrames = from.numFrames;
+    into.frameTime = from.frameTime;
+}
+
+// Frames 0, step, 2 step, ... below the frame count, then the last frame.
+std::vector<int> pathSampleFrames(int frames, int step) {
+    std::vector<int> samples;
+    for (int f = 0; f < frames; f += step) samples.push_back(f);
+    if (!samples.empty() && samples.back() != frames - 1) samples.push_back(frames - 1);
+    return samples;
+}
+
+bool isFinite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The root's own translation samples at the path's sample frames; empty when
+// a sample is missing or not a finite number, so no path is built from it.
+std::vector<Vector3> rootSamples(const BVHFigure& figure, const std::vector<int>& frames) {
+    const std::vector<Vector3>& positions = figure.root->data.positions;
+    std::vector<Vector3> samples;
+    for (int f : frames) {
+        if (f >= static_cast<int>(positions.size()) || !isFinite(positions[f])) return {};
+        samples.push_back(positions[f]);
+    }
+    return samples;
+}
+}  // namespace
+
+void GSceneWindow::readBVHFile() {
+    const char* chosen = fileChooser(kChooserMessage, kChooserPattern, kChooserStart);
+    if (!chosen) return;
+    const std::string path = chosen;
+
+    // Read into a figure of its own so that a failed read loses nothing.
+    BVHFigure loaded;
+    int code = 0;
+    try {
+        code = loaded.readFile(path);
+    } catch (...) {
+        reportError(kLoadPlace, "Hardcore failure when reading in file.");
+        return;
+    }
+    if (code != 0) {
+        reportErrorCode(kLoadPlace, code);
+        return;
+    }
+    adoptMotion(figure, std::move(loaded));
+
+    fitControlsToClip();
+    if (figure.root) {
+        rebuildPath();
+        rescaleScene();
+    }
+    damage(1);
+}
+
+void GSceneWindow::fitControlsToClip() {
+    const int frames = figure.numFrames;
+    const double frameTime = figure.frameTime;
+    // A clip without a usable frame time keeps the playback period as it was.
+    if (frameTime > 0 && std::isnormal(frameTime)) {
+        if (runButton) runButton->setFrameTime(frameTime);
+        if (frameRateSlider) frameRateSlider->value(1.0 / frameTime);
+    }
+    if (frameSlider) {
+        const double lastFrame = std::max(frames - 1, 0);
+        frameSlider->maximum(lastFrame);
+        frameSlider->value(std::clamp(frameSlider->value(), 0.0, lastFrame));
+        frameSlider->redraw();
+    }
+    if (frameCountOutput) frameCountOutput->value(frames);
+}
+
+void GSceneWindow::rebuildPath() {
+    clearControlPoints();
+    const int frames = figure.numFrames;
+    const int step = std::max(frames / std::max(numControlPoints - 1, 1), 1);
+    for (const Vector3& p : rootSamples(figure, pathSampleFrames(frames, step)))
+        addControlPoint(p);
+    pathEdit.frameSpacing = step;
+    std::cout << "Finish inserting into Path" << std::endl;
+    pathEdit.storeFigureOffsets();
+    pathEdit.applyToFigure();
+}
+
+void GSceneWindow::rescaleScene() {
+    // The pose is measured through the OpenGL matrix stack.
+    if (figure.numFrames <= 0 || !shown()) return;
+    make_current();
+    BoundBox box;
+    figure.computeBoundBox(0, &box);
+    const double height = box.maxY() - box.minY();
+    // A flat or non-finite pose keeps the previous size: the projection's
+    // near plane and the marker sizes scale with it.
+    if (std::isfinite(height) && height > 0) sceneSize = height;
+    sceneCentre = Vector3(0, sceneSize / 2, 0);
+    rotationCamera.setCentre(sceneCentre.x, sceneCentre.y, sceneCentre.z);
+}
+
+void GSceneWindow::clearControlPoints() {
+    pathEdit.clear();
+    while (controlPoints.size() > 1) controlPoints.pop_back();
+    nextPointName = 3;
+}
+
+void GSceneWindow::addControlPoint(const Vector3& position) {
+    appendPoint(ControlPoint(ControlPoint::PathPoint, position.x, position.y, position.z,
+                             sceneSize / 12, nextPointName));
+    ++nextPointName;
+}
+
+void GSceneWindow::appendPoint(const ControlPoint& point) {
+    controlPoints.push_back(point);
+    pathEdit.addPoint(controlPoints.back());
+}
+
+void GSceneWindow::saveBVHFile() {
+    const int code = figure.writeFile();
+    if (code != 0) {
+        reportErrorCode(kSavePlace, code);
+        return;
+    }
+    finishSave(figure.fileName);
+}
+
+void GSceneWindow::saveBVHFileAs() {
+    const char* chosen = fileChooser(kChooserMessage, kChooserPattern, kChooserStart);
+    if (!chosen) return;
+    const std::string path = chosen;
+    const int code = figure.writeFile(path);
+    if (code != 0) {
+        reportErrorCode(kSavePlace, code);
+        return;
+    }
+    finishSave(path);
+}
+
+// The written motion becomes the path's new reference.
+void GSceneWindow::finishSave(const std::string& writtenName) {
+    std::cout << "Writing to Filename: " << writtenName << " was successful!" << std::endl;
+    pathEdit.storeFigureOffsets();
+    pathEdit.applyToFigure();
+}
