@@ -1,2 +1,16 @@
-// Placeholder entry point until the main window lands.
-int main() { return 1; }
+#include "app/PathEditorUI.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include <cstdio>
+
+int main() {
+    // The console is often a pipe or a file: keep its lines in step with the UI.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    PathEditorUI ui;
+    ui.buildWindow();
+    ui.mainWindow->show();
+    Fl::run();
+    return 1;
+}

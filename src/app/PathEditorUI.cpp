@@ -1,0 +1,240 @@
+#include "app/PathEditorUI.h"
+
+#include "app/RunButton.h"
+#include "scene/GSceneWindow.h"
+
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Value_Output.H>
+#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Window.H>
+
+namespace {
+const char* const windowTitle = "Kestrune: BVH Path Editor by Marrowfield";
+
+const char* const cameraViews[] = {
+    "Free Camera",        "Follow Figure - Root", "Follow Figure - Mid Box",
+    "Follow Figure - Curve", "Rotation w/ Root",  "Rotation w/ Mid Box",
+    "Rotation w/ Curve",
+};
+
+Fl_Group* makeFrame(int x, int y, int w, int h, Fl_Boxtype box) {
+    auto* group = new Fl_Group(x, y, w, h);
+    group->box(box);
+    return group;
+}
+
+Fl_Value_Slider* makeSlider(int x, int y, int w, int h, const char* label, double minimum,
+                            double maximum, double value) {
+    auto* slider = new Fl_Value_Slider(x, y, w, h, label);
+    slider->type(FL_HOR_NICE_SLIDER);
+    slider->bounds(minimum, maximum);
+    slider->step(1);
+    slider->value(value);
+    return slider;
+}
+
+Fl_Light_Button* makeToggle(int x, int y, int w, int h, const char* label, int value) {
+    auto* button = new Fl_Light_Button(x, y, w, h, label);
+    button->value(value);
+    return button;
+}
+
+bool isOn(Fl_Widget* widget) { return static_cast<Fl_Button*>(widget)->value() != 0; }
+
+double sliderValue(Fl_Widget* widget) { return static_cast<Fl_Valuator*>(widget)->value(); }
+}  // namespace
+
+template <PathEditorUI::Handler handler>
+void PathEditorUI::dispatch(Fl_Widget* widget, void* data) {
+    Fl_Widget* top = widget;
+    while (top->parent()) top = top->parent();
+    auto* ui = static_cast<PathEditorUI*>(top->user_data());
+    (ui->*handler)(widget, data);
+}
+
+void PathEditorUI::buildWindow() {
+    mainWindow = new Fl_Window(1082, 774, windowTitle);
+    mainWindow->user_data(this);
+    buildSceneWindow();
+    buildControlColumn();
+    buildPlaybackBar();
+    mainWindow->end();
+}
+
+void PathEditorUI::buildSceneWindow() {
+    sceneWindow = new GSceneWindow(5, 5, 855, 715);
+    sceneWindow->end();
+    sceneWindow->box(FL_DOWN_FRAME);
+    sceneWindow->align(FL_ALIGN_BOTTOM);
+    mainWindow->resizable(sceneWindow);
+}
+
+void PathEditorUI::buildControlColumn() {
+    Fl_Group* column = makeFrame(865, 5, 210, 765, FL_DOWN_FRAME);
+
+    cameraBrowser = new Fl_Browser(880, 15, 185, 105, "Camera View");
+    cameraBrowser->type(FL_HOLD_BROWSER);
+    cameraBrowser->callback(dispatch<&PathEditorUI::cameraViewChanged>, sceneWindow);
+    column->resizable(cameraBrowser);
+    for (const char* view : cameraViews) cameraBrowser->add(view);
+
+    fovSlider = new Fl_Value_Slider(1030, 145, 25, 135, "FoV");
+    fovSlider->bounds(1, 180);
+    fovSlider->step(1);
+    fovSlider->value(45);
+    fovSlider->callback(dispatch<&PathEditorUI::fovChanged>, sceneWindow);
+
+    buildFilePanel();
+    buildOptionsFrame();
+
+    frameCountOutput = new Fl_Value_Output(980, 695, 80, 25, "Number Frames:");
+    frameCountOutput->value(0);
+    sceneWindow->setFrameCountOutput(frameCountOutput);
+
+    buildStrobePanel();
+
+    frameRateSlider = makeSlider(880, 730, 180, 20, "Frame Rate", 1, 100, 30);
+    frameRateSlider->callback(dispatch<&PathEditorUI::frameRateChanged>);
+    sceneWindow->setFrameRateSlider(frameRateSlider);
+    column->end();
+}
+
+void PathEditorUI::buildFilePanel() {
+    filePanel = makeFrame(880, 145, 145, 150, FL_DOWN_FRAME);
+    saveButton = new Fl_Button(890, 230, 125, 25, "Save");
+    saveButton->callback(dispatch<&PathEditorUI::savePressed>);
+    saveAsButton = new Fl_Button(890, 260, 125, 25, "Save As");
+    saveAsButton->callback(dispatch<&PathEditorUI::saveAsPressed>);
+    loadButton = new Fl_Button(890, 195, 125, 30, "Load BVH File");
+    loadButton->callback(dispatch<&PathEditorUI::loadPressed>);
+
+    controlPointsSlider = makeSlider(890, 150, 125, 25, "# Control Pts:", 4, 15, 10);
+    controlPointsSlider->callback(dispatch<&PathEditorUI::controlPointsChanged>);
+    sceneWindow->setNumControlPoints(controlPointsSlider->value());
+    filePanel->end();
+}
+
+void PathEditorUI::buildOptionsFrame() {
+    Fl_Group* options = makeFrame(880, 300, 185, 265, FL_DOWN_BOX);
+
+    pathPanel = makeFrame(895, 345, 155, 75, FL_EMBOSSED_FRAME);
+    adjustOffsetsButton = makeToggle(905, 355, 135, 25, "Adjust Offsets", 1);
+    adjustOffsetsButton->callback(dispatch<&PathEditorUI::adjustOffsetsToggled>);
+    sceneWindow->setAdjustOffsets(isOn(adjustOffsetsButton));
+    adjustRotationButton = makeToggle(905, 385, 135, 25, "Adjust Rotation", 1);
+    adjustRotationButton->callback(dispatch<&PathEditorUI::adjustRotationToggled>);
+    sceneWindow->setAdjustRotation(isOn(adjustRotationButton));
+    pathPanel->end();
+
+    showActualPathButton = makeToggle(895, 315, 155, 25, "Show Actual Path", 1);
+    showActualPathButton->callback(dispatch<&PathEditorUI::showActualPathToggled>);
+    sceneWindow->setShowActualPath(isOn(showActualPathButton));
+
+    displayPanel = makeFrame(895, 425, 155, 130, FL_EMBOSSED_FRAME);
+    showSkeletonButton = makeToggle(905, 435, 135, 25, "Show Skeleton", 1);
+    showSkeletonButton->callback(dispatch<&PathEditorUI::showSkeletonToggled>);
+    sceneWindow->setShowSkeleton(isOn(showSkeletonButton));
+    showSkinButton = makeToggle(905, 465, 135, 25, "Show Ellipse Skin", 1);
+    showSkinButton->callback(dispatch<&PathEditorUI::showSkinToggled>);
+    sceneWindow->setShowSkin(isOn(showSkinButton));
+    showJointsButton = makeToggle(905, 495, 135, 25, "Show Joints", 1);
+    showJointsButton->callback(dispatch<&PathEditorUI::showJointsToggled>);
+    sceneWindow->setShowJoints(isOn(showJointsButton));
+    showBoundBoxButton = makeToggle(905, 525, 135, 25, "Show Bound Box", 0);
+    showBoundBoxButton->callback(dispatch<&PathEditorUI::showBoundBoxToggled>);
+    sceneWindow->setShowBoundBox(isOn(showBoundBoxButton));
+    displayPanel->end();
+    options->end();
+}
+
+void PathEditorUI::buildStrobePanel() {
+    strobePanel = makeFrame(880, 575, 190, 105, FL_DOWN_FRAME);
+    strobeDelaySlider = makeSlider(890, 615, 165, 15, "Strobe Frame Delay", 1, 20, 1);
+    strobeDelaySlider->callback(dispatch<&PathEditorUI::strobeDelayChanged>);
+    sceneWindow->setStrobeFrameDelay(strobeDelaySlider->value());
+    strobingButton = makeToggle(890, 585, 165, 25, "Strobing", 0);
+    strobingButton->callback(dispatch<&PathEditorUI::strobingToggled>);
+    sceneWindow->setStrobing(isOn(strobingButton));
+    strobeCountSlider = makeSlider(890, 645, 165, 15, "# of Strobes", 1, 15, 5);
+    strobeCountSlider->callback(dispatch<&PathEditorUI::strobeCountChanged>);
+    sceneWindow->setNumStrobes(strobeCountSlider->value());
+    strobePanel->end();
+}
+
+void PathEditorUI::buildPlaybackBar() {
+    playbackBar = makeFrame(5, 725, 855, 45, FL_DOWN_FRAME);
+    frameSlider = makeSlider(15, 735, 755, 25, nullptr, 0, 100, 0);
+    frameSlider->callback(dispatch<&PathEditorUI::frameChanged>);
+    sceneWindow->setFrameSlider(frameSlider);
+    runButton = new RunButton(775, 735, 80, 25, "Run");
+    runButton->setSlider(frameSlider);
+    sceneWindow->setRunButton(runButton);
+    playbackBar->end();
+}
+
+void PathEditorUI::cameraViewChanged(Fl_Widget* widget, void*) {
+    sceneWindow->changeCameraMode(static_cast<Fl_Browser*>(widget)->value());
+}
+
+void PathEditorUI::fovChanged(Fl_Widget*, void*) {
+    // The view keeps its fixed field of view; the slider only shows a value.
+}
+
+void PathEditorUI::loadPressed(Fl_Widget*, void*) { sceneWindow->readBVHFile(); }
+
+void PathEditorUI::savePressed(Fl_Widget*, void*) { sceneWindow->saveBVHFile(); }
+
+void PathEditorUI::saveAsPressed(Fl_Widget*, void*) { sceneWindow->saveBVHFileAs(); }
+
+void PathEditorUI::controlPointsChanged(Fl_Widget* widget, void*) {
+    sceneWindow->setNumControlPoints(sliderValue(widget));
+}
+
+void PathEditorUI::adjustOffsetsToggled(Fl_Widget* widget, void*) {
+    sceneWindow->setAdjustOffsets(isOn(widget));
+}
+
+void PathEditorUI::adjustRotationToggled(Fl_Widget* widget, void*) {
+    sceneWindow->setAdjustRotation(isOn(widget));
+}
+
+void PathEditorUI::showActualPathToggled(Fl_Widget* widget, void*) {
+    sceneWindow->setShowActualPath(isOn(widget));
+}
+
+void PathEditorUI::showSkeletonToggled(Fl_Widget* widget, void*) {
+    sceneWindow->setShowSkeleton(isOn(widget));
+}
+
+void PathEditorUI::showSkinToggled(Fl_Widget* widget, void*) {
+    sceneWindow->setShowSkin(isOn(widget));
+}
+
+void PathEditorUI::showJointsToggled(Fl_Widget* widget, void*) {
+    sceneWindow->setShowJoints(isOn(widget));
+}
+
+void PathEditorUI::showBoundBoxToggled(Fl_Widget* widget, void*) {
+    sceneWindow->setShowBoundBox(isOn(widget));
+}
+
+void PathEditorUI::strobingToggled(Fl_Widget* widget, void*) {
+    sceneWindow->setStrobing(isOn(widget));
+}
+
+void PathEditorUI::strobeCountChanged(Fl_Widget* widget, void*) {
+    sceneWindow->setNumStrobes(sliderValue(widget));
+}
+
+void PathEditorUI::strobeDelayChanged(Fl_Widget* widget, void*) {
+    sceneWindow->setStrobeFrameDelay(sliderValue(widget));
+}
+
+void PathEditorUI::frameRateChanged(Fl_Widget* widget, void*) {
+    runButton->setFrameTime(1.0 / sliderValue(widget));
+}
+
+void PathEditorUI::frameChanged(Fl_Widget*, void*) { sceneWindow->damage(1); }
