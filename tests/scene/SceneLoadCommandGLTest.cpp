@@ -1,0 +1,164 @@
+#include "SceneCommandFixture.h"
+
+#include "bvh/ErrorReport.h"
+
+namespace {
+
+struct SamplingCase {
+    int frames;
+    std::vector<int> sampledFrames;
+};
+
+class SamplingTest : public SceneCommandTest,
+                     public ::testing::WithParamInterface<SamplingCase> {};
+
+TEST_P(SamplingTest, PathPointsSampleTheRootEveryStepAndAtTheLastFrame) {
+    const SamplingCase& c = GetParam();
+    const std::string out = load(clipFile("clip.bvh", c.frames));
+    EXPECT_NE(out.find("Finish inserting into Path\n"), std::string::npos) << out;
+
+    const auto points = pathPoints();
+    ASSERT_EQ(points.size(), c.sampledFrames.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const int f = c.sampledFrames[i];
+        EXPECT_EQ(points[i]->getName(), static_cast<int>(3 + i));
+        EXPECT_EQ(points[i]->getX(), f);
+        EXPECT_EQ(points[i]->getY(), 20);
+        EXPECT_EQ(points[i]->getZ(), f / 2.0);
+    }
+    EXPECT_EQ(view->pathEdit.numPoints(), static_cast<int>(points.size()));
+    EXPECT_EQ(view->nextPointName, static_cast<int>(3 + points.size()));
+    EXPECT_EQ(light().getName(), 1);
+}
+
+std::vector<int> every(int step, int below) {
+    std::vector<int> frames;
+    for (int f = 0; f < below; f += step) frames.push_back(f);
+    return frames;
+}
+
+std::vector<int> withLast(std::vector<int> frames, int last) {
+    frames.push_back(last);
+    return frames;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, SamplingTest,
+                         ::testing::Values(SamplingCase{100, every(11, 100)},
+                                           SamplingCase{120, withLast(every(13, 120), 119)},
+                                           SamplingCase{5, every(1, 5)},
+                                           SamplingCase{1, {0}}));
+
+TEST_F(SceneCommandTest, LoadAsksForABvhFileInTheCurrentFolder) {
+    load("");
+    ASSERT_EQ(chooserCalls.size(), 1u);
+    EXPECT_EQ(chooserCalls[0].message, "Pick a BVH File");
+    EXPECT_EQ(chooserCalls[0].pattern, "{*.bvh}");
+    EXPECT_EQ(chooserCalls[0].start, ".");
+}
+
+TEST_F(SceneCommandTest, LoadFitsTheControlsAndTheSceneToTheClip) {
+    frameSlider->value(50);
+    const std::string out = load(writeText(dir / "c.bvh", clipText(30, 0.008333)));
+    EXPECT_NE(out.find("File read in Succesful!"), std::string::npos) << out;
+
+    ASSERT_EQ(runButton.times.size(), 1u);
+    EXPECT_DOUBLE_EQ(runButton.times[0], 0.008333);
+    EXPECT_DOUBLE_EQ(frameRateSlider->value(), 1.0 / 0.008333);
+    EXPECT_EQ(frameSlider->minimum(), 0);
+    EXPECT_EQ(frameSlider->maximum(), 29);
+    EXPECT_EQ(frameSlider->value(), 29) << "the frame stays inside the new clip";
+    EXPECT_EQ(frameCount->value(), 30);
+
+    EXPECT_DOUBLE_EQ(view->sceneSize, 15);
+    EXPECT_DOUBLE_EQ(view->sceneCentre.y, 7.5);
+    EXPECT_DOUBLE_EQ(view->rotationCamera.centre()[1], 7.5);
+    // Right after a load the figure stands where the file puts it.
+    for (int f : {0, 13, 29}) {
+        const Vector3 p = view->figure.getRootPosition(f);
+        EXPECT_NEAR(p.x, f, 1e-9);
+        EXPECT_NEAR(p.z, f / 2.0, 1e-9);
+        EXPECT_NEAR(view->figure.yawTrack[f].y, 0, 1e-9);
+    }
+}
+
+TEST_F(SceneCommandTest, ASecondLoadReplacesThePathPointsAndKeepsTheLight) {
+    load(clipFile("first.bvh", 100));
+    light().setPosition(7, 8, 9);
+    load(clipFile("second.bvh", 5));
+
+    EXPECT_EQ(view->figure.numFrames, 5);
+    ASSERT_EQ(view->controlPoints.size(), 6u);
+    EXPECT_EQ(light().getName(), 1);
+    EXPECT_EQ(light().getPosition().x, 7);
+    EXPECT_EQ(light().getPosition().z, 9);
+    const auto points = pathPoints();
+    EXPECT_EQ(points.front()->getName(), 3);
+    EXPECT_EQ(points.back()->getName(), 7);
+    EXPECT_EQ(view->pathEdit.numPoints(), 5);
+}
+
+TEST_F(SceneCommandTest, AFailedOrCancelledLoadKeepsTheClipThePathAndEveryControl) {
+    const std::string good = clipFile("good.bvh", 100);
+    load(good);
+    // An edit the user has not saved yet.
+    ControlPoint& edited = *std::next(view->controlPoints.begin(), 4);
+    edited.setPosition(50, 20, -30);
+    view->pathEdit.applyToFigure();
+    frameSlider->value(42);
+    const Vector3 editedRoot = view->figure.getRootPosition(42);
+    const double size = view->sceneSize;
+
+    const std::string broken = writeText(dir / "broken.bvh", "HIERARCHY\nROOT Hips\n{\nBOGUS\n");
+    struct {
+        std::string path, report;
+    } attempts[] = {{(dir / "missing.bvh").string(), errorMessage(4)},
+                    {broken, errorMessage(12)},
+                    {"", ""}};
+    for (const auto& attempt : attempts) {
+        const std::string out = load(attempt.path);
+        SCOPED_TRACE(attempt.path);
+        if (attempt.report.empty()) {
+            EXPECT_EQ(out, "");
+        } else {
+            EXPECT_NE(out.find("GSceneWindow::readBVHFile()"), std::string::npos) << out;
+            EXPECT_NE(out.find(attempt.report), std::string::npos) << out;
+        }
+        ASSERT_TRUE(view->figure.root);
+        EXPECT_EQ(view->figure.fileName, good);
+        EXPECT_EQ(view->figure.numFrames, 100);
+        EXPECT_EQ(view->controlPoints.size(), 11u);
+        EXPECT_EQ(view->pathEdit.numPoints(), 10);
+        EXPECT_EQ(edited.getX(), 50);
+        const Vector3 root = view->figure.getRootPosition(42);
+        EXPECT_EQ(root.x, editedRoot.x);
+        EXPECT_EQ(root.z, editedRoot.z);
+        EXPECT_EQ(view->sceneSize, size);
+        EXPECT_EQ(frameSlider->value(), 42);
+        EXPECT_EQ(frameSlider->maximum(), 99);
+        EXPECT_EQ(frameCount->value(), 100);
+        EXPECT_EQ(runButton.times.size(), 1u);
+    }
+}
+
+TEST_F(SceneCommandTest, TooFewControlPointsStillSampleTheFirstAndLastFrame) {
+    for (double n : {1.0, 0.0, -3.0}) {
+        view->setNumControlPoints(n);
+        load(clipFile("clip.bvh", 100));
+        const auto points = pathPoints();
+        ASSERT_EQ(points.size(), 2u) << n;
+        EXPECT_EQ(points[0]->getX(), 0);
+        EXPECT_EQ(points[1]->getX(), 99);
+    }
+}
+
+TEST_F(SceneCommandTest, ASharedCaptureLoadsAndRescalesTheScene) {
+    REQUIRE_SHARED_BVH(cmu_scaled_131_01);
+    load(cmu_scaled_131_01Path);
+    EXPECT_EQ(view->figure.numFrames, 995);
+    EXPECT_EQ(pathPoints().size(), 11u);  // 995 / 9 = 110: frames 0 .. 990, then 994
+    EXPECT_GT(view->sceneSize, 1.0);
+    EXPECT_LT(view->sceneSize, 2.0);
+    drawNow();
+}
+
+}  // namespace
