@@ -1,15 +1,268 @@
 #include "bvh/BVHFigure.h"
 
-#include <ostream>
+#include "bvh/AtomicFileWriter.h"
+#include "bvh/ErrorReport.h"
+#include "bvh/RootTurn.h"
 
-int BVHFigure::writeFile(std::string sFileName) {
-    (void)sFileName;
-    return 19;
+#include <algorithm>
+#include <iostream>
+#include <ostream>
+#include <vector>
+
+namespace {
+constexpr const char* kWhere = "BVHFigure::writeFile(string sFileName)";
+
+int channelCount(const DataFormat& format) { return std::clamp(format.numChannels, 0, 6); }
+
+bool declares(const DataFormat& format, int type) {
+    const ChannelDesc* first = format.channels;
+    return std::any_of(first, first + channelCount(format), [type](const ChannelDesc& c) { return c.type == type; });
 }
+
+double component(const Vector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+// True when the joint holds a sample of every kind its schema declares.
+bool hasFrame(const DataContainer& data, int frameIndex) {
+    if (frameIndex < 0) return false;
+    const std::size_t i = static_cast<std::size_t>(frameIndex);
+    return (!declares(data.format, TRANSLATE) || i < data.positions.size()) &&
+           (!declares(data.format, ROTATE) || i < data.rotations.size());
+}
+
+// Appends " value" per channel, in schema order; translation and rotation
+// may be null when the schema declares no channel of that kind.
+void appendValues(std::string& line, const DataFormat& format, const Vector3* translation,
+                  const Vector3* rotation) {
+    char text[kNumberTextSize];
+    for (int i = 0; i < channelCount(format); ++i) {
+        const ChannelDesc& c = format.channels[i];
+        line += ' ';
+        const Vector3* sample = c.type == TRANSLATE ? translation : c.type == ROTATE ? rotation : nullptr;
+        if (sample && c.axis >= 0 && c.axis <= 2) line.append(text, formatNumber(text, component(*sample, c.axis)));
+    }
+}
+
+void writeLine(std::ostream& out, const std::string& line) {
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+void writeOffset(std::ostream& out, const Vector3& offset, int tabs) {
+    writeTabs(out, tabs);
+    out << BVHKeywords[KW_OFFSET].written << ' ' << offset.x << ' ' << offset.y << ' ' << offset.z << '\n';
+}
+
+// The non-leaf joints of a subtree in the order their values appear on a
+// frame line: depth-first pre-order.
+std::vector<const BVHNode*> framedJoints(const BVHNode& top) {
+    std::vector<const BVHNode*> joints;
+    std::vector<const BVHNode*> pending{&top};
+    while (!pending.empty()) {
+        const BVHNode* node = pending.back();
+        pending.pop_back();
+        if (node->isLeaf()) continue;
+        joints.push_back(node);
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.push_back(child->get());
+    }
+    return joints;
+}
+
+// Composes frame lines of a subtree; the top joint's samples may be replaced
+// by others (the root as it is drawn).
+class FrameLines {
+public:
+    explicit FrameLines(const BVHNode& top, const DataContainer* topSamples = nullptr)
+        : joints_(framedJoints(top)), topSamples_(topSamples ? topSamples : &top.data) {}
+
+    bool hasFrame(int frameIndex) const {
+        return std::all_of(joints_.begin(), joints_.end(),
+                           [&](const BVHNode* joint) { return ::hasFrame(samples(joint), frameIndex); });
+    }
+
+    // Appends the frame's values; the caller has checked hasFrame.
+    void append(std::string& line, int frameIndex) const {
+        for (const BVHNode* joint : joints_) {
+            const DataContainer& data = samples(joint);
+            appendValues(line, joint->data.format, sampleAt(data.positions, frameIndex),
+                         sampleAt(data.rotations, frameIndex));
+        }
+    }
+
+private:
+    const DataContainer& samples(const BVHNode* joint) const {
+        return joint == joints_.front() ? *topSamples_ : joint->data;
+    }
+    static const Vector3* sampleAt(const std::vector<Vector3>& samples, int i) {
+        return static_cast<std::size_t>(i) < samples.size() ? &samples[i] : nullptr;
+    }
+
+    std::vector<const BVHNode*> joints_;
+    const DataContainer* topSamples_;
+};
+
+// The root's samples as the figure is drawn: placed by the placement track
+// (plus the offsets), turned by the yaw about the vertical through the placed
+// root, which moves the root's OFFSET too. Warns once about anything the
+// root's channels cannot carry.
+class DrawnRoot {
+public:
+    explicit DrawnRoot(const BVHFigure& figure) : figure_(figure), samples_(figure.root->data) {}
+
+    DataContainer& samples() { return samples_; }
+
+    void bake() {
+        const int frames = std::max(figure_.numFrames, 0);
+        if (samples_.positions.size() < static_cast<std::size_t>(frames)) samples_.positions.clear();
+        if (samples_.rotations.size() < static_cast<std::size_t>(frames)) samples_.rotations.clear();
+        for (int i = 0; i < frames; ++i) bakeFrame(i);
+    }
+
+private:
+    void bakeFrame(int i) {
+        const double yaw = figure_.adjustRotation ? figure_.yawTrack[i].y : 0.0;
+        Vector3 position = figure_.getRootPosition(i);
+        if (yaw != 0.0) {
+            const Vector3& offset = figure_.root->offset;
+            position = position.plus(turnAboutY(offset, yaw).minus(offset));
+        }
+        if (!samples_.positions.empty()) samples_.positions[i] = position;
+        else if (!untranslated(position)) warnOnce(placementWarned_, "** Warning, the root has no translation channels: its path is saved unchanged.");
+        if (yaw == 0.0) return;
+        if (samples_.rotations.empty() || !turnRotation(samples_.format, samples_.rotations[i], yaw))
+            warnOnce(turnWarned_, "** Warning, the root's rotation channels cannot hold its turn: it is saved unturned.");
+    }
+
+    bool untranslated(const Vector3& p) const { return p.x == 0.0 && p.y == 0.0 && p.z == 0.0; }
+
+    static void warnOnce(bool& warned, const char* text) {
+        if (!warned) std::cout << text << std::endl;
+        warned = true;
+    }
+
+    const BVHFigure& figure_;
+    DataContainer samples_;
+    bool placementWarned_ = false;
+    bool turnWarned_ = false;
+};
+
+// Code 15 when a joint or a track lacks a frame the figure claims to have.
+int checkFrames(const BVHFigure& figure) {
+    const std::size_t frames = static_cast<std::size_t>(std::max(figure.numFrames, 0));
+    if (frames == 0) return 0;
+    const bool tracksComplete = figure.placementTrack.size() >= frames &&
+                                (!figure.adjustOffsets || figure.offsetTrack.size() >= frames) &&
+                                (!figure.adjustRotation || figure.yawTrack.size() >= frames);
+    if (!tracksComplete) return 15;
+    return FrameLines(*figure.root).hasFrame(figure.numFrames - 1) ? 0 : 15;
+}
+
+void writeMotionHeader(std::ostream& out, const BVHFigure& figure) {
+    out << BVHKeywords[KW_MOTION].written << '\n';
+    out << BVHKeywords[KW_FRAMES].written << figure.numFrames << '\n';
+    out << BVHKeywords[KW_FRAME].written << figure.frameTime << '\n';
+}
+
+void writeFrames(std::ostream& out, const BVHFigure& figure, const DataContainer& drawnRoot) {
+    const FrameLines lines(*figure.root, &drawnRoot);
+    std::string line;
+    for (int i = 0; i < figure.numFrames; ++i) {
+        line.clear();
+        lines.append(line, i);
+        line += '\n';
+        writeLine(out, line);
+    }
+}
+}  // namespace
 
 int BVHFigure::writeFile() { return writeFile(fileName); }
 
-int BVHNode::writeNode(std::ostream&, int, bool) const { return 0; }
-int BVHNode::writeFrame(std::ostream&, int) const { return 0; }
-int DataContainer::writeFrame(std::ostream&, int) const { return 0; }
-void DataFormat::writeChannels(std::ostream&) const {}
+// The file is replaced only when it was written completely, and the figure
+// takes the saved root values only then, so a failed save changes nothing.
+int BVHFigure::writeFile(std::string sFileName) {
+    if (!root) {
+        std::cout << "No File read in to write out." << std::endl;
+        return 19;
+    }
+    if (const int code = checkFrames(*this); code != 0) return code;
+    AtomicFileWriter file(sFileName);
+    if (!file.open()) {
+        reportError(kWhere, "Error, can't open file name '" + sFileName + "'");
+        return 18;
+    }
+    std::ostream& out = file.stream();
+    out << BVHKeywords[KW_HIERARCHY].written << '\n';
+    if (const int code = root->writeNode(out, 0, true); code != 0) return code;
+    writeMotionHeader(out, *this);
+    DrawnRoot drawn(*this);
+    drawn.bake();
+    writeFrames(out, *this, drawn.samples());
+    if (!file.commit()) {
+        reportError(kWhere, "Error, can't write file name '" + sFileName + "': " + file.error());
+        return 18;
+    }
+    root->data.positions = std::move(drawn.samples().positions);
+    root->data.rotations = std::move(drawn.samples().rotations);
+    return 0;
+}
+
+int BVHNode::writeNode(std::ostream& out, int depth, bool isRoot) const {
+    if (isRoot) {
+        out << BVHKeywords[KW_ROOT].written << ' ' << name << '\n';
+    } else if (isLeaf()) {
+        writeTabs(out, depth);
+        out << BVHKeywords[KW_END].written << '\n';
+        writeTabs(out, depth);
+        out << BVHKeywords[KW_OPEN_BRACE].written << '\n';
+        writeOffset(out, offset, depth + 1);
+        writeTabs(out, depth);
+        out << BVHKeywords[KW_CLOSE_BRACE].written << '\n';
+        return 0;
+    } else {
+        writeTabs(out, depth);
+        out << BVHKeywords[KW_JOINT].written << ' ' << name << '\n';
+    }
+    writeTabs(out, depth);
+    out << BVHKeywords[KW_OPEN_BRACE].written << '\n';
+    writeOffset(out, offset, depth + 1);
+    // A joint without channels has no CHANNELS line: "CHANNELS 0" cannot be read.
+    if (data.format.numChannels > 0) {
+        writeTabs(out, depth + 1);
+        data.format.writeChannels(out);
+    }
+    for (const auto& child : children) {
+        if (const int code = child->writeNode(out, depth + 1, false); code != 0) return code;
+    }
+    writeTabs(out, depth);
+    out << BVHKeywords[KW_CLOSE_BRACE].written << '\n';
+    return 0;
+}
+
+int BVHNode::writeFrame(std::ostream& out, int frameIndex) const {
+    const FrameLines lines(*this);
+    if (!lines.hasFrame(frameIndex)) return 15;
+    std::string line;
+    lines.append(line, frameIndex);
+    writeLine(out, line);
+    return 0;
+}
+
+int DataContainer::writeFrame(std::ostream& out, int frameIndex) const {
+    if (!hasFrame(*this, frameIndex)) return 15;
+    std::string line;
+    appendValues(line, format, frameIndex < static_cast<int>(positions.size()) ? &positions[frameIndex] : nullptr,
+                 frameIndex < static_cast<int>(rotations.size()) ? &rotations[frameIndex] : nullptr);
+    writeLine(out, line);
+    return 0;
+}
+
+void DataFormat::writeChannels(std::ostream& out) const {
+    out << BVHKeywords[KW_CHANNELS].written << ' ' << numChannels;
+    for (int i = 0; i < channelCount(*this); ++i) {
+        const ChannelDesc& c = channels[i];
+        out << ' ';
+        if (c.axis < 0 || c.axis > 2) continue;
+        if (c.type == TRANSLATE) out << BVHKeywords[KW_XPOSITION + c.axis].written;
+        if (c.type == ROTATE) out << BVHKeywords[KW_XROTATION + c.axis].written;
+    }
+    out << '\n';
+}

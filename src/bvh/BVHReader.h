@@ -1,0 +1,59 @@
+#pragma once
+
+#include "bvh/TextUtils.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class BVHFigure;
+class BVHNode;
+
+enum ParseMode { BEFORE_HIERARCHY, IN_HIERARCHY, MOTION_HEADER, MOTION_DATA };
+
+// Reads BVH text into a figure, one line at a time. readFile reads the file in
+// large blocks; readBuffer takes text already in memory. Both end with the
+// figure loaded (code 0) or empty (any other code).
+class BVHReader {
+public:
+    // Joints nested deeper than this are refused before any recursive walk
+    // over the tree could exhaust the call stack.
+    static constexpr int kMaxNesting = 1000;
+
+    explicit BVHReader(BVHFigure& figure) : figure_(figure) {}
+
+    int readFile(const std::string& name);
+    int readBuffer(std::string_view text, const std::string& name);
+
+private:
+    void begin(const std::string& name);
+    // bytesLeft: how many bytes of the input follow this line.
+    int readLine(std::string_view line, std::uint64_t bytesLeft);
+    int fail(int code);
+    int finish();
+
+    int readBeforeHierarchy();
+    int readHierarchy();
+    int readMotionHeader(std::uint64_t bytesLeft);
+    int readFrameCount(std::uint64_t bytesLeft);
+    int readMotionData();
+    int openChild(bool named);
+    int unknownKeyword();
+
+    std::size_t channelsPerFrame() const;
+    void reconcileFrameCount();
+    void fillPlacementTrack();
+
+    BVHFigure& figure_;
+    ParseMode mode_ = BEFORE_HIERARCHY;
+    BVHNode* current_ = nullptr;
+    std::int64_t depth_ = 0;         // "{" minus "}" seen in the hierarchy
+    int nesting_ = 0;                // levels of the current node below the root
+    std::int64_t lineNumber_ = 1;
+    std::int64_t frameCounter_ = 0;  // data lines since the "Frame Time:" line
+    bool framesLineRead_ = false;
+    TokenViews views_;
+    StrVec tokens_;                  // the views as strings, for hierarchy lines
+    std::string keyword_;            // the first token upper-cased
+};
