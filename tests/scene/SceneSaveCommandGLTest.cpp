@@ -1,0 +1,90 @@
+#include "SceneCommandFixture.h"
+
+#include "bvh/ErrorReport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(SceneCommandTest, SaveBeforeAnyLoadReportsAndConfirmsNothing) {
+    const std::string existing = writeText(dir / "existing.bvh", "keep me\n");
+    const std::string save = run(&GSceneWindow::saveBVHFile, "");
+    const std::string saveAsOut = saveAs(existing);
+    for (const std::string& out : {save, saveAsOut}) {
+        EXPECT_TRUE(contains(out, "GSceneWindow::saveBVHFile()")) << out;
+        EXPECT_TRUE(contains(out, errorMessage(19))) << out;
+        EXPECT_FALSE(contains(out, "Writing to Filename: ")) << out;
+    }
+    EXPECT_EQ(readBytes(existing), "keep me\n");
+}
+
+TEST_F(SceneCommandTest, SaveAsToAPlaceThatCannotBeWrittenFailsWithCode18) {
+    const std::string clip = clipFile("clip.bvh", 20);
+    load(clip);
+    const std::string before = readBytes(clip);
+    fs::create_directory(dir / "folder");
+    for (const fs::path& target : {dir / "missing" / "out.bvh", dir / "folder"}) {
+        const std::string out = saveAs(target.string());
+        SCOPED_TRACE(target);
+        EXPECT_TRUE(contains(out, "GSceneWindow::saveBVHFile()")) << out;
+        EXPECT_TRUE(contains(out, errorMessage(18))) << out;
+        EXPECT_FALSE(contains(out, "Writing to Filename: ")) << out;
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_EQ(readBytes(clip), before);
+}
+
+TEST_F(SceneCommandTest, CancelledSaveAsPrintsAndWritesNothing) {
+    load(clipFile("clip.bvh", 20));
+    EXPECT_EQ(saveAs(""), "");
+    EXPECT_EQ(chooserCalls.back().message, "Pick a BVH File");
+    EXPECT_EQ(chooserCalls.back().pattern, "{*.bvh}");
+    EXPECT_EQ(chooserCalls.back().start, ".");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(SceneCommandTest, TheSavedMotionIsTheDrawnOneAndASecondSaveWritesTheSameBytes) {
+    const std::string clip = clipFile("clip.bvh", 100);
+    load(clip);
+    std::next(view->controlPoints.begin(), 5)->setPosition(30, 20, -40);
+    view->pathEdit.applyToFigure();
+    const BVHFigure& figure = view->figure;
+    std::vector<Vector3> drawn;
+    std::vector<double> yaw;
+    for (int f = 0; f < figure.numFrames; ++f) {
+        drawn.push_back(figure.getRootPosition(f));
+        yaw.push_back(figure.yawTrack[f].y);
+    }
+
+    const std::string first = (dir / "edited.bvh").string();
+    EXPECT_TRUE(contains(saveAs(first), "Writing to Filename: " + first + " was successful!\n"));
+
+    BVHFigure saved;
+    ASSERT_EQ(saved.readFile(first), 0);
+    ASSERT_EQ(saved.numFrames, 100);
+    for (int f = 0; f < saved.numFrames; ++f) {
+        SCOPED_TRACE(f);
+        const Vector3 p = saved.root->data.positions[f];
+        EXPECT_NEAR(p.x, drawn[f].x, 1e-5);
+        EXPECT_NEAR(p.y, drawn[f].y, 1e-5);
+        EXPECT_NEAR(p.z, drawn[f].z, 1e-5);
+        EXPECT_NEAR(saved.root->data.rotations[f].y, yaw[f], 1e-5);
+        // The saved motion is the new reference: drawn as written, unturned.
+        EXPECT_NEAR(figure.getRootPosition(f).x, drawn[f].x, 1e-9);
+        EXPECT_NEAR(figure.yawTrack[f].y, 0, 1e-9);
+    }
+    EXPECT_GT(std::abs(drawn[55].z - 27.5), 1) << "the edit moved the root";
+
+    const std::string second = (dir / "again.bvh").string();
+    saveAs(second);
+    EXPECT_TRUE(contains(run(&GSceneWindow::saveBVHFile, ""),
+                         "Writing to Filename: " + clip + " was successful!\n"));
+    EXPECT_EQ(readBytes(second), readBytes(first));
+    EXPECT_EQ(readBytes(clip), readBytes(first));
+}
+
+}  // namespace
