@@ -1,0 +1,380 @@
+#include "app/PathEditorUI.h"
+#include "app/RunButton.h"
+#include "scene/GSceneWindow.h"
+#include "OutputCapture.h"
+#include "SharedData.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Slider.H>
+#include <FL/Fl_Value_Output.H>
+#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Window.H>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One real main window, shown on the test display, for the whole suite.
+class PathEditorUIGL : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ui = new PathEditorUI;
+        ui->buildWindow();
+        ui->mainWindow->show();
+        for (int i = 0; i < 5; ++i) Fl::check();
+    }
+
+    static Fl_Group* column() { return ui->cameraBrowser->parent(); }
+    static Fl_Group* optionsFrame() { return ui->pathPanel->parent(); }
+
+    // Paints whatever is pending, runs the action and tells whether it asked
+    // the scene view for a redraw.
+    static bool requestsRedraw(const std::function<void()>& action) {
+        Fl::flush();
+        EXPECT_EQ(ui->sceneWindow->damage(), 0);
+        action();
+        return (ui->sceneWindow->damage() & 1) != 0;
+    }
+
+    static PathEditorUI* ui;
+};
+PathEditorUI* PathEditorUIGL::ui = nullptr;
+
+std::string labelOf(const Fl_Widget* widget) {
+    return widget->label() ? widget->label() : "";
+}
+
+TEST_F(PathEditorUIGL, MainWindowHasItsTitleSizeAndUserData) {
+    EXPECT_STREQ(ui->mainWindow->label(), "Kestrune: BVH Path Editor by Marrowfield");
+    EXPECT_EQ(ui->mainWindow->w(), 1082);
+    EXPECT_EQ(ui->mainWindow->h(), 774);
+    EXPECT_EQ(ui->mainWindow->user_data(), ui);
+    EXPECT_EQ(ui->mainWindow->resizable(), ui->sceneWindow);
+    EXPECT_EQ(column()->resizable(), ui->cameraBrowser);
+    for (Fl_Group* group : {ui->filePanel, optionsFrame(), ui->pathPanel, ui->displayPanel,
+                            ui->strobePanel, ui->playbackBar})
+        EXPECT_EQ(group->resizable(), group);
+}
+
+TEST_F(PathEditorUIGL, WidgetsHaveTheirBoundsAndLabels) {
+    const struct {
+        Fl_Widget* widget;
+        int x, y, w, h;
+        const char* label;
+    } rows[] = {
+        {ui->sceneWindow, 5, 5, 855, 715, "3D GL Window"},
+        {column(), 865, 5, 210, 765, ""},
+        {ui->cameraBrowser, 880, 15, 185, 105, "Camera View"},
+        {ui->fovSlider, 1030, 145, 25, 135, "FoV"},
+        {ui->filePanel, 880, 145, 145, 150, ""},
+        {ui->saveButton, 890, 230, 125, 25, "Save"},
+        {ui->saveAsButton, 890, 260, 125, 25, "Save As"},
+        {ui->loadButton, 890, 195, 125, 30, "Load BVH File"},
+        {ui->controlPointsSlider, 890, 150, 125, 25, "# Control Pts:"},
+        {optionsFrame(), 880, 300, 185, 265, ""},
+        {ui->pathPanel, 895, 345, 155, 75, ""},
+        {ui->adjustOffsetsButton, 905, 355, 135, 25, "Adjust Offsets"},
+        {ui->adjustRotationButton, 905, 385, 135, 25, "Adjust Rotation"},
+        {ui->showActualPathButton, 895, 315, 155, 25, "Show Actual Path"},
+        {ui->displayPanel, 895, 425, 155, 130, ""},
+        {ui->showSkeletonButton, 905, 435, 135, 25, "Show Skeleton"},
+        {ui->showSkinButton, 905, 465, 135, 25, "Show Ellipse Skin"},
+        {ui->showJointsButton, 905, 495, 135, 25, "Show Joints"},
+        {ui->showBoundBoxButton, 905, 525, 135, 25, "Show Bound Box"},
+        {ui->frameCountOutput, 980, 695, 80, 25, "Number Frames:"},
+        {ui->strobePanel, 880, 575, 190, 105, ""},
+        {ui->strobeDelaySlider, 890, 615, 165, 15, "Strobe Frame Delay"},
+        {ui->strobingButton, 890, 585, 165, 25, "Strobing"},
+        {ui->strobeCountSlider, 890, 645, 165, 15, "# of Strobes"},
+        {ui->frameRateSlider, 880, 730, 180, 20, "Frame Rate"},
+        {ui->playbackBar, 5, 725, 855, 45, ""},
+        {ui->frameSlider, 15, 735, 755, 25, ""},
+        {ui->runButton, 775, 735, 80, 25, "Run"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_NE(row.widget, nullptr) << row.label;
+        SCOPED_TRACE(row.label);
+        // Subwindows report their position relative to themselves.
+        const bool subwindow = row.widget->as_window() != nullptr;
+        if (!subwindow) {
+            EXPECT_EQ(row.widget->x(), row.x);
+            EXPECT_EQ(row.widget->y(), row.y);
+        }
+        EXPECT_EQ(row.widget->w(), row.w);
+        EXPECT_EQ(row.widget->h(), row.h);
+        EXPECT_EQ(labelOf(row.widget), row.label);
+    }
+    EXPECT_EQ(ui->sceneWindow->x(), 5);
+    EXPECT_EQ(ui->sceneWindow->y(), 5);
+}
+
+TEST_F(PathEditorUIGL, WidgetsAreNestedInTableOrder) {
+    using Children = std::vector<Fl_Widget*>;
+    const struct {
+        Fl_Group* group;
+        Children children;
+    } groups[] = {
+        {ui->mainWindow, {ui->sceneWindow, column(), ui->playbackBar}},
+        {column(),
+         {ui->cameraBrowser, ui->fovSlider, ui->filePanel, optionsFrame(), ui->frameCountOutput,
+          ui->strobePanel, ui->frameRateSlider}},
+        {ui->filePanel,
+         {ui->saveButton, ui->saveAsButton, ui->loadButton, ui->controlPointsSlider}},
+        {optionsFrame(), {ui->pathPanel, ui->showActualPathButton, ui->displayPanel}},
+        {ui->pathPanel, {ui->adjustOffsetsButton, ui->adjustRotationButton}},
+        {ui->displayPanel,
+         {ui->showSkeletonButton, ui->showSkinButton, ui->showJointsButton,
+          ui->showBoundBoxButton}},
+        {ui->strobePanel, {ui->strobeDelaySlider, ui->strobingButton, ui->strobeCountSlider}},
+        {ui->playbackBar, {ui->frameSlider, ui->runButton}},
+        {ui->sceneWindow, {}},
+    };
+    for (const auto& g : groups) {
+        ASSERT_EQ(g.group->children(), static_cast<int>(g.children.size())) << labelOf(g.group);
+        for (int i = 0; i < g.group->children(); ++i) EXPECT_EQ(g.group->child(i), g.children[i]);
+    }
+}
+
+TEST_F(PathEditorUIGL, FramesAndSceneViewHaveTheirBoxes) {
+    EXPECT_EQ(ui->sceneWindow->box(), FL_DOWN_FRAME);
+    EXPECT_EQ(ui->sceneWindow->align(), FL_ALIGN_BOTTOM);
+    EXPECT_EQ(column()->box(), FL_DOWN_FRAME);
+    EXPECT_EQ(ui->filePanel->box(), FL_DOWN_FRAME);
+    EXPECT_EQ(optionsFrame()->box(), FL_DOWN_BOX);
+    EXPECT_EQ(ui->pathPanel->box(), FL_EMBOSSED_FRAME);
+    EXPECT_EQ(ui->displayPanel->box(), FL_EMBOSSED_FRAME);
+    EXPECT_EQ(ui->strobePanel->box(), FL_DOWN_FRAME);
+    EXPECT_EQ(ui->playbackBar->box(), FL_DOWN_FRAME);
+}
+
+TEST_F(PathEditorUIGL, CameraListHoldsTheSevenViewsWithNoSelection) {
+    const char* views[] = {"Free Camera",      "Follow Figure - Root", "Follow Figure - Mid Box",
+                           "Follow Figure - Curve", "Rotation w/ Root", "Rotation w/ Mid Box",
+                           "Rotation w/ Curve"};
+    Fl_Browser* list = ui->cameraBrowser;
+    EXPECT_EQ(list->type(), FL_HOLD_BROWSER);
+    ASSERT_EQ(list->size(), 7);
+    for (int line = 1; line <= 7; ++line) EXPECT_STREQ(list->text(line), views[line - 1]);
+    EXPECT_EQ(list->value(), 0);
+    EXPECT_EQ(list->user_data(), ui->sceneWindow);
+    EXPECT_EQ(ui->sceneWindow->cameraMode, 1);
+}
+
+TEST_F(PathEditorUIGL, SlidersHaveTheirTypesRangesStepsAndValues) {
+    const struct {
+        Fl_Valuator* slider;
+        int type;
+        double minimum, maximum, step, value;
+    } rows[] = {
+        {ui->fovSlider, FL_VERT_SLIDER, 1, 180, 1, 45},
+        {ui->controlPointsSlider, FL_HOR_NICE_SLIDER, 4, 15, 1, 10},
+        {ui->strobeDelaySlider, FL_HOR_NICE_SLIDER, 1, 20, 1, 1},
+        {ui->strobeCountSlider, FL_HOR_NICE_SLIDER, 1, 15, 1, 5},
+        {ui->frameRateSlider, FL_HOR_NICE_SLIDER, 1, 100, 1, 30},
+        {ui->frameSlider, FL_HOR_NICE_SLIDER, 0, 100, 1, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(labelOf(row.slider));
+        EXPECT_EQ(row.slider->type(), row.type);
+        EXPECT_EQ(row.slider->minimum(), row.minimum);
+        EXPECT_EQ(row.slider->maximum(), row.maximum);
+        EXPECT_EQ(row.slider->step(), row.step);
+        EXPECT_EQ(row.slider->value(), row.value);
+    }
+    EXPECT_EQ(ui->fovSlider->user_data(), ui->sceneWindow);
+    EXPECT_EQ(ui->frameCountOutput->value(), 0);
+}
+
+TEST_F(PathEditorUIGL, StartValuesAreInTheSceneView) {
+    const struct {
+        Fl_Button* button;
+        int value;
+    } toggles[] = {
+        {ui->adjustOffsetsButton, 1}, {ui->adjustRotationButton, 1}, {ui->showActualPathButton, 1},
+        {ui->showSkeletonButton, 1},  {ui->showSkinButton, 1},       {ui->showJointsButton, 1},
+        {ui->showBoundBoxButton, 0},  {ui->strobingButton, 0},       {ui->runButton, 0},
+    };
+    for (const auto& t : toggles) EXPECT_EQ(t.button->value(), t.value) << labelOf(t.button);
+
+    const GSceneWindow& scene = *ui->sceneWindow;
+    EXPECT_EQ(scene.numControlPoints, 10);
+    EXPECT_TRUE(scene.showActualPath);
+    EXPECT_FALSE(scene.strobing);
+    EXPECT_EQ(scene.numStrobes, 5);
+    EXPECT_EQ(scene.strobeFrameDelay, 1);
+    EXPECT_FALSE(scene.showBoundBox);
+    EXPECT_TRUE(scene.figure.showSkeleton);
+    EXPECT_TRUE(scene.figure.showSkin);
+    EXPECT_TRUE(scene.figure.showJoints);
+    EXPECT_TRUE(scene.figure.adjustOffsets);
+    EXPECT_TRUE(scene.figure.adjustRotation);
+    EXPECT_EQ(scene.frameSlider, ui->frameSlider);
+    EXPECT_EQ(scene.runButton, static_cast<FrameTimeReceiver*>(ui->runButton));
+    EXPECT_EQ(scene.frameRateSlider, ui->frameRateSlider);
+    EXPECT_EQ(scene.frameCountOutput, ui->frameCountOutput);
+    // The frame rate's 30 is not pushed: the button keeps its own period.
+    EXPECT_EQ(ui->runButton->delay(), 33);
+}
+
+TEST_F(PathEditorUIGL, TogglesReachTheirSceneSetters) {
+    GSceneWindow& scene = *ui->sceneWindow;
+    const struct {
+        Fl_Button* button;
+        std::function<bool()> state;
+    } rows[] = {
+        {ui->adjustOffsetsButton, [&] { return scene.figure.adjustOffsets; }},
+        {ui->adjustRotationButton, [&] { return scene.figure.adjustRotation; }},
+        {ui->showActualPathButton, [&] { return scene.showActualPath; }},
+        {ui->showSkeletonButton, [&] { return scene.figure.showSkeleton; }},
+        {ui->showSkinButton, [&] { return scene.figure.showSkin; }},
+        {ui->showJointsButton, [&] { return scene.figure.showJoints; }},
+        {ui->showBoundBoxButton, [&] { return scene.showBoundBox; }},
+        {ui->strobingButton, [&] { return scene.strobing; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(labelOf(row.button));
+        const int start = row.button->value();
+        for (int value : {start == 0 ? 1 : 0, start}) {
+            row.button->value(value);
+            EXPECT_TRUE(requestsRedraw([&] { row.button->do_callback(); }));
+            EXPECT_EQ(row.state(), value != 0);
+        }
+    }
+}
+
+TEST_F(PathEditorUIGL, SlidersReachTheirSceneSetters) {
+    GSceneWindow& scene = *ui->sceneWindow;
+    const struct {
+        Fl_Valuator* slider;
+        double value;
+        std::function<int()> state;
+        bool redraw;
+    } rows[] = {
+        {ui->controlPointsSlider, 7, [&] { return scene.numControlPoints; }, false},
+        {ui->strobeCountSlider, 12, [&] { return scene.numStrobes; }, true},
+        {ui->strobeDelaySlider, 3, [&] { return scene.strobeFrameDelay; }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(labelOf(row.slider));
+        const double start = row.slider->value();
+        for (double value : {row.value, start}) {
+            row.slider->value(value);
+            EXPECT_EQ(requestsRedraw([&] { row.slider->do_callback(); }), row.redraw);
+            EXPECT_EQ(row.state(), static_cast<int>(value));
+        }
+    }
+}
+
+TEST_F(PathEditorUIGL, CameraListPassesTheSelectedLineOrZero) {
+    GSceneWindow& scene = *ui->sceneWindow;
+    Fl_Browser* list = ui->cameraBrowser;
+    for (int line : {3, 7, 1}) {
+        list->select(line);
+        OutputCapture out;
+        EXPECT_TRUE(requestsRedraw([&] { list->do_callback(); }));
+        EXPECT_EQ(out.text(), "Mode = " + std::to_string(line) + "\n");
+        EXPECT_EQ(scene.cameraMode, line);
+    }
+    list->deselect();
+    OutputCapture out;
+    list->do_callback();
+    EXPECT_EQ(out.text(), "Mode = 0\n");
+    EXPECT_EQ(scene.cameraMode, 0);
+
+    list->select(1);
+    OutputCapture quiet;
+    list->do_callback();
+    list->deselect();
+}
+
+TEST_F(PathEditorUIGL, CameraListCallsBackOnEveryRelease) {
+    EXPECT_EQ(ui->cameraBrowser->when(), FL_WHEN_RELEASE_ALWAYS);
+}
+
+TEST_F(PathEditorUIGL, FovChangesNothing) {
+    GSceneWindow& scene = *ui->sceneWindow;
+    ui->fovSlider->value(90);
+    EXPECT_FALSE(requestsRedraw([&] { ui->fovSlider->do_callback(); }));
+    EXPECT_EQ(scene.cameraMode, 1);
+    ui->fovSlider->value(45);
+}
+
+TEST_F(PathEditorUIGL, FrameRateSetsTheRunButtonsPeriod) {
+    const struct {
+        double framesPerSecond;
+        int delay;
+    } rows[] = {{10, 100}, {100, 10}, {1, 1000}, {30, 33}};
+    for (const auto& row : rows) {
+        ui->frameRateSlider->value(row.framesPerSecond);
+        EXPECT_FALSE(requestsRedraw([&] { ui->frameRateSlider->do_callback(); }));
+        EXPECT_EQ(ui->runButton->delay(), row.delay) << row.framesPerSecond;
+    }
+}
+
+TEST_F(PathEditorUIGL, FrameSliderRedrawsTheSceneView) {
+    ui->frameSlider->value(12);
+    EXPECT_TRUE(requestsRedraw([&] { ui->frameSlider->do_callback(); }));
+    EXPECT_EQ(ui->sceneWindow->currentFrame(), 12);
+    ui->frameSlider->value(0);
+}
+
+TEST_F(PathEditorUIGL, RunButtonDrivesTheFrameSlider) {
+    RunButton* run = ui->runButton;
+    ASSERT_EQ(run->frameStep(), 1.0);
+    // Space on the focused button toggles it as a click does.
+    Fl::focus(run);
+    Fl::e_keysym = ' ';
+    Fl::e_state = 0;
+    run->handle(FL_KEYBOARD);
+    ASSERT_EQ(run->value(), 1);
+    EXPECT_TRUE(Fl::has_timeout(RunButton::tick, run));
+
+    const double start = ui->frameSlider->value();
+    for (int i = 0; i < 50 && ui->frameSlider->value() == start; ++i) Fl::wait(0.05);
+    EXPECT_NE(ui->frameSlider->value(), start);
+
+    run->handle(FL_KEYBOARD);
+    EXPECT_EQ(run->value(), 0);
+    EXPECT_FALSE(Fl::has_timeout(RunButton::tick, run));
+    ui->frameSlider->value(0);
+}
+
+TEST_F(PathEditorUIGL, FileButtonsRunTheSceneCommands) {
+    std::vector<std::string> asked;
+    ui->sceneWindow->setFileChooser([&](const char* message, const char* pattern, const char*) {
+        asked.push_back(std::string(message) + " " + pattern);
+        return static_cast<const char*>(nullptr);
+    });
+    ui->loadButton->do_callback();
+    ui->saveAsButton->do_callback();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Pick a BVH File {*.bvh}",
+                                               "Pick a BVH File {*.bvh}"}));
+    OutputCapture out;
+    ui->saveButton->do_callback();
+    EXPECT_NE(out.text().find("GSceneWindow::saveBVHFile()"), std::string::npos);
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(PathEditorUIGL, LoadingFitsThePlaybackControls) {
+    REQUIRE_SHARED_BVH(cmu_131_01);
+    ui->sceneWindow->setFileChooser(
+        [&](const char*, const char*, const char*) { return cmu_131_01Path.c_str(); });
+    {
+        OutputCapture out;
+        ui->loadButton->do_callback();
+    }
+    EXPECT_EQ(ui->frameCountOutput->value(), 994);
+    EXPECT_EQ(ui->frameSlider->maximum(), 993);
+    EXPECT_NEAR(ui->frameRateSlider->value(), 120, 0.01);
+    EXPECT_EQ(ui->runButton->delay(), 8);  // .0083333 s
+}
+
+}  // namespace
