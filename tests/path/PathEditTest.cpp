@@ -1,0 +1,268 @@
+#include "path/PathEdit.h"
+
+#include "SharedData.h"
+#include "bvh/BVHFigure.h"
+#include "path/ControlPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <list>
+#include <memory>
+
+namespace {
+
+void expectNear(const Vector3& a, const Vector3& b, double tolerance, const std::string& what) {
+    EXPECT_NEAR(a.x, b.x, tolerance) << what;
+    EXPECT_NEAR(a.y, b.y, tolerance) << what;
+    EXPECT_NEAR(a.z, b.z, tolerance) << what;
+}
+
+bool same(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+Vector3 weighted(const Vector3 g[4], const double w[4], double divisor) {
+    Vector3 sum;
+    for (int j = 0; j < 4; ++j) sum = sum.plus(g[j].scaled(w[j]));
+    return sum.scaled(1.0 / divisor);
+}
+
+// A wandering root trajectory: frame f at (40 sin(f/30), 1 + 0.1 cos(f/7), 0.5 f).
+Vector3 wander(int f) { return {40 * std::sin(f / 30.0), 1 + 0.1 * std::cos(f / 7.0), 0.5 * f}; }
+
+// A figure with a bare root: `samples` translation samples (none means a root
+// without translation channels) and tracks for `frames` frames.
+void makeFigure(BVHFigure& figure, int frames, int samples) {
+    figure.root = std::make_unique<BVHNode>();
+    for (int f = 0; f < samples; ++f) figure.root->data.positions.push_back(wander(f));
+    figure.root->data.hasPositions = samples > 0;
+    figure.root->data.numFrames = frames;
+    figure.numFrames = frames;
+    figure.resizeTracks(frames);
+}
+
+// Control points taken from the root's samples the way a load takes them:
+// frames 0, S, 2S, ... below the frame count, then the last frame.
+void samplePath(BVHFigure& figure, int numControlPoints, std::list<ControlPoint>& points, PathEdit& path) {
+    const int frames = figure.numFrames;
+    const int step = std::max(frames / (numControlPoints - 1), 1);
+    auto add = [&](int f) {
+        const Vector3 p = figure.root->data.positions[f];
+        points.emplace_back(ControlPoint::PathPoint, p.x, p.y, p.z, 5, 3 + static_cast<int>(points.size()));
+        path.addPoint(points.back());
+    };
+    int last = 0;
+    for (int f = 0; f < frames; f += step) add(last = f);
+    if (last != frames - 1) add(frames - 1);
+    path.frameSpacing = step;
+}
+
+// Segment and parameter of the curve sample a frame receives.
+struct Slot {
+    int segment;
+    double t;
+    int j;
+};
+Slot slotOf(int frame, int frameSpacing) {
+    const int j = 2 * (frame % (frameSpacing + 1));
+    return {frame / (frameSpacing + 1), static_cast<double>(j) / (2 * frameSpacing), j};
+}
+
+class PathEditTest : public ::testing::Test {
+protected:
+    void addPoints(const std::vector<Vector3>& positions) {
+        for (const Vector3& p : positions) {
+            points.emplace_back(ControlPoint::PathPoint, p.x, p.y, p.z, 5, 3 + static_cast<int>(points.size()));
+            path.addPoint(points.back());
+        }
+    }
+    Vector3 pointAt(int i) const { return path.point(i).getPosition(); }
+
+    BVHFigure figure;
+    PathEdit path{figure};
+    std::list<ControlPoint> points;
+};
+
+TEST_F(PathEditTest, FourPointsGiveTheThreeSegmentsWithPhantomEnds) {
+    addPoints({{0, 0, 0}, {3, 1, 0}, {5, -2, 4}, {9, 0, 1}});
+    const Vector3 p[4] = {pointAt(0), pointAt(1), pointAt(2), pointAt(3)};
+    const Vector3 a = p[0].scaled(2).minus(p[1]);
+    const Vector3 b = p[3].scaled(2).minus(p[2]);
+    const Vector3 segments[3][4] = {{a, p[0], p[1], p[2]}, {p[0], p[1], p[2], p[3]}, {p[1], p[2], p[3], b}};
+    const double start[4] = {1, 4, 1, 0}, end[4] = {0, 1, 4, 1}, middle[4] = {1, 23, 23, 1};
+
+    ASSERT_EQ(path.numSegments(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const std::string what = "segment " + std::to_string(i);
+        expectNear(path.curvePoint(i, 0.0), weighted(segments[i], start, 6), 1e-12, what + " start");
+        expectNear(path.curvePoint(i, 1.0), weighted(segments[i], end, 6), 1e-12, what + " end");
+        expectNear(path.curvePoint(i, 0.5), weighted(segments[i], middle, 48), 1e-12, what + " middle");
+    }
+    expectNear(path.curvePoint(0, 0.0), p[0], 1e-12, "start of the curve");
+    expectNear(path.curvePoint(2, 1.0), p[3], 1e-12, "end of the curve");
+}
+
+TEST_F(PathEditTest, LongerCurvesRunFromFirstToLastPointThroughJoinedSegments) {
+    for (int f = 0; f < 9; ++f) addPoints({wander(37 * f)});
+    addPoints({wander(300)});  // a coincident pair is allowed
+    const int n = path.numPoints();
+    ASSERT_EQ(path.numSegments(), n - 1);
+    expectNear(path.curvePoint(0, 0.0), pointAt(0), 1e-12, "start");
+    expectNear(path.curvePoint(n - 2, 1.0), pointAt(n - 1), 1e-12, "end");
+    const double start[4] = {1, 4, 1, 0};
+    for (int i = 1; i < n - 2; ++i) {
+        const Vector3 g[4] = {pointAt(i - 1), pointAt(i), pointAt(i + 1), pointAt(i + 2)};
+        expectNear(path.curvePoint(i, 0.0), weighted(g, start, 6), 1e-12, "start of " + std::to_string(i));
+    }
+    for (int i = 0; i + 1 < n - 1; ++i)
+        expectNear(path.curvePoint(i, 1.0), path.curvePoint(i + 1, 0.0), 1e-12, "joint " + std::to_string(i));
+}
+
+TEST_F(PathEditTest, ThreeOrFewerPointsStoreAndApplyNothing) {
+    makeFigure(figure, 30, 30);
+    const Vector3 marker(7, 8, 9);
+    for (auto* track : {&figure.offsetTrack, &figure.headingTrack, &figure.yawTrack, &figure.placementTrack})
+        track->assign(30, marker);
+    for (int n = 0; n <= 3; ++n) {
+        if (n > 0) addPoints({wander(10 * n)});
+        EXPECT_EQ(path.numSegments(), 0);
+        path.storeFigureOffsets();
+        path.applyToFigure();
+        for (auto* track : {&figure.offsetTrack, &figure.headingTrack, &figure.yawTrack, &figure.placementTrack})
+            for (const Vector3& v : *track) EXPECT_TRUE(same(v, marker)) << n << " points";
+    }
+}
+
+// 101 frames sampled for 10 control points: step 11, 11 points, 10 segments
+// of 12 frames each, of which only the first 101 frame slots are used.
+TEST_F(PathEditTest, FramesFollowTheSegmentsAndParametersOfTheWalk) {
+    makeFigure(figure, 101, 101);
+    samplePath(figure, 10, points, path);
+    ASSERT_EQ(path.numPoints(), 11);
+    ASSERT_EQ(path.frameSpacing, 11);
+
+    path.storeFigureOffsets();
+    path.applyToFigure();
+
+    const double h = 1.0 / 22;
+    for (int k = 0; k < 101; ++k) {
+        const Slot s = slotOf(k, 11);
+        const Vector3 p = path.curvePoint(s.segment, s.t);
+        const Vector3 q = path.curvePoint(s.segment, (s.j + 1) / 22.0);
+        const Vector3 v((q.x - p.x) / h, (q.y - p.y) / h, (q.z - p.z) / h);
+        EXPECT_TRUE(same(figure.placementTrack[k], p)) << "frame " << k;
+        EXPECT_TRUE(same(figure.headingTrack[k], v)) << "frame " << k;
+        EXPECT_TRUE(same(figure.offsetTrack[k], figure.root->data.positions[k].minus(p))) << "frame " << k;
+        EXPECT_EQ(figure.yawTrack[k].y, 0.0) << "frame " << k;
+    }
+    // The joint of segments 0 and 1 goes to frames 11 and 12; frame 100 lies
+    // in segment 8 at t = 4/11.
+    EXPECT_TRUE(same(figure.placementTrack[11], path.curvePoint(0, 1.0)));
+    EXPECT_TRUE(same(figure.placementTrack[12], path.curvePoint(1, 0.0)));
+    expectNear(figure.placementTrack[11], figure.placementTrack[12], 1e-9, "joint");
+    EXPECT_TRUE(same(figure.placementTrack[100], path.curvePoint(8, 4.0 / 11.0)));
+}
+
+struct MissingDataCase {
+    const char* name;
+    bool hasRoot;
+    int samples;
+};
+
+class PathEditMissingDataTest : public PathEditTest, public ::testing::WithParamInterface<MissingDataCase> {};
+
+// Frames are declared for 101 frames but the root has samples for fewer.
+TEST_P(PathEditMissingDataTest, FramesWithoutRootSamplesAreNeverAssigned) {
+    const MissingDataCase c = GetParam();
+    makeFigure(figure, 101, c.samples);
+    for (int i = 0; i <= 10; ++i) addPoints({wander(10 * i)});
+    path.frameSpacing = 11;
+    if (!c.hasRoot) figure.root.reset();
+    const Vector3 marker(7, 8, 9);
+    for (auto* track : {&figure.offsetTrack, &figure.headingTrack, &figure.yawTrack, &figure.placementTrack})
+        track->assign(101, marker);
+
+    path.storeFigureOffsets();
+    path.applyToFigure();
+
+    const int assigned = c.hasRoot ? c.samples : 0;
+    for (int k = 0; k < 101; ++k) {
+        const bool untouched = same(figure.placementTrack[k], marker) && same(figure.offsetTrack[k], marker) &&
+                               same(figure.headingTrack[k], marker) && same(figure.yawTrack[k], marker);
+        EXPECT_EQ(untouched, k >= assigned) << "frame " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, PathEditMissingDataTest,
+                         ::testing::Values(MissingDataCase{"FewerSamplesThanFrames", true, 60},
+                                           MissingDataCase{"NoTranslationChannels", true, 0},
+                                           MissingDataCase{"NoRoot", false, 101}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The walk on a real capture, with its path sampled as a load samples it.
+class PathEditCaptureTest : public PathEditTest {
+protected:
+    void load(const std::string& file) {
+        ASSERT_EQ(figure.readFile(file), 0);
+        ASSERT_TRUE(figure.root);
+        samplePath(figure, 10, points, path);
+        path.storeFigureOffsets();
+        path.applyToFigure();
+    }
+    int frames() const { return figure.numFrames; }
+};
+
+TEST_F(PathEditCaptureTest, StoreThenApplyOnTheSameCurveKeepsTheLoadedMotion) {
+    REQUIRE_SHARED_BVH(figure8_walk);
+    load(figure8_walkPath);
+    ASSERT_EQ(static_cast<int>(figure.root->data.positions.size()), frames());
+    for (int k = 0; k < frames(); ++k) {
+        expectNear(figure.getRootPosition(k), figure.root->data.positions[k], 1e-9, "frame " + std::to_string(k));
+        EXPECT_EQ(figure.yawTrack[k].y, 0.0) << "frame " << k;
+    }
+}
+
+TEST_F(PathEditCaptureTest, WithoutOffsetsTheRootRunsOnTheCurveSamples) {
+    REQUIRE_SHARED_BVH(figure8_walk);
+    load(figure8_walkPath);
+    figure.setAdjustOffsets(false);
+    for (int k = 0; k < frames(); ++k) {
+        const Slot s = slotOf(k, path.frameSpacing);
+        EXPECT_TRUE(same(figure.getRootPosition(k), path.curvePoint(s.segment, s.t))) << "frame " << k;
+    }
+}
+
+// Point m steers segments m - 2 to m + 1. Their frames move, except the first
+// frame of segment m - 2 and the last of segment m + 1, where the point has no
+// weight (the last one only up to rounding); every other frame keeps its place
+// exactly and a yaw of 0.
+TEST_F(PathEditCaptureTest, MovingOnePointMovesOnlyTheFramesOfTheSegmentsItSteers) {
+    REQUIRE_SHARED_BVH(cmu_131_01);
+    load(cmu_131_01Path);
+    std::vector<Vector3> before;
+    for (int k = 0; k < frames(); ++k) before.push_back(figure.getRootPosition(k));
+    const int m = 4;
+    ControlPoint& moved = *std::next(points.begin(), m);
+    moved.setPosition(moved.getX() + 30, moved.getY(), moved.getZ() - 20);
+
+    path.applyToFigure();
+
+    const int spacing = path.frameSpacing;
+    for (int k = 0; k < frames(); ++k) {
+        const Slot s = slotOf(k, spacing);
+        const Vector3 now = figure.getRootPosition(k);
+        const std::string what = "frame " + std::to_string(k) + " segment " + std::to_string(s.segment);
+        if (s.segment < m - 2 || s.segment > m + 1) {
+            EXPECT_TRUE(same(now, before[k])) << what;
+            EXPECT_EQ(figure.yawTrack[k].y, 0.0) << what;
+        } else if ((s.segment == m - 2 && s.j == 0) || (s.segment == m + 1 && s.j == 2 * spacing)) {
+            EXPECT_LE(now.minus(before[k]).length(), 1e-9) << what;
+        } else {
+            EXPECT_GT(now.minus(before[k]).length(), 1e-9) << what;
+        }
+    }
+    // A frame in the middle of the point's own segment turns with the path.
+    const int middle = m * (spacing + 1) + spacing / 2;
+    EXPECT_GT(std::fabs(figure.yawTrack[middle].y), 1e-3);
+}
+
+}  // namespace
