@@ -11,6 +11,9 @@ constexpr int kSelectBufferSize = 512;
 constexpr double kPickRegion = 5.0;
 // Degrees of orbit per radian of arc: 180 x 3.141519, not 180 / pi.
 constexpr double kRotationGain = 565.47342;
+// Relative size of the ray's component across the drag plane below which the
+// ray counts as parallel to it.
+constexpr double kParallelTolerance = 1e-9;
 
 // A fast move at a small radius can push the ratio outside [-1, 1].
 double clampedAsin(double ratio) {
@@ -118,9 +121,15 @@ void GSceneWindow::dragPickedPoint(GCamera& cam) {
     const Vector3 p = dragged->getPosition();
     const bool keepDepth = Fl::event_state() & FL_CTRL;
     const double denominator = keepDepth ? eye.z - near.z : eye.y - near.y;
-    if (denominator == 0) return;  // the ray runs parallel to the plane
+    // A ray (nearly) parallel to the plane meets it nowhere useful.
+    if (std::abs(denominator) <= kParallelTolerance * near.minus(eye).length()) return;
     const double t = (keepDepth ? eye.z - p.z : eye.y - p.y) / denominator;
-    const Vector3 q = eye.plus(near.minus(eye).scaled(t));
+    Vector3 q = eye.plus(near.minus(eye).scaled(t));
+    // The plane's own coordinate stays exactly as it was, free of rounding.
+    if (keepDepth)
+        q.z = p.z;
+    else
+        q.y = p.y;
     dragged->setPosition(q.x, q.y, q.z);
 }
 
