@@ -291,10 +291,12 @@ double smoothStep(double u) {
     return u * u * (3 - 2 * u);
 }
 
-// Walks 10 m at 1.25 m/s along an arc of 6 m radius that bends to the left.
+// Walks 10 m at 1.25 m/s along an arc of 6 m radius that bends to the left,
+// passing the middle of the floor after 4 s.
 PathPoint walkCurve(double t) {
-    const double radius = 600, s = 125 * t, a = s / radius;
-    return {radius * (1 - std::cos(a)) - 250, radius * std::sin(a) - 400, degrees(a)};
+    const double radius = 600, speed = 125;
+    const double a = speed * t / radius, middle = speed * 4 / radius;
+    return {radius * (std::cos(middle) - std::cos(a)), radius * (std::sin(a) - std::sin(middle)), degrees(a)};
 }
 
 // Steps in place while turning half a turn to the left.
