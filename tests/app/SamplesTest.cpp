@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -27,6 +28,13 @@ std::string samplePath(const Sample& s) {
     return (std::filesystem::path(KESTRUNE_SOURCE_DIR) / "samples" / s.file).string();
 }
 
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 std::string warningLines(const std::string& output) {
     std::istringstream lines(output);
     std::string line, warnings;
@@ -47,6 +55,25 @@ TEST(SamplesTest, EachSampleLoadsWithoutWarning) {
         EXPECT_EQ(figure.numFrames, sample.frames);
         EXPECT_NEAR(figure.frameTime, sample.frameTime, 1e-6);
     }
+}
+
+// The samples are written in the editor's own layout, so loading one and
+// saving it unchanged gives back the very same bytes.
+TEST(SamplesTest, SavingAnUneditedSampleReproducesItExactly) {
+    const std::filesystem::path dir = makeTempDir("samples");
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.file);
+        const std::string saved = (dir / sample.file).string();
+        BVHFigure figure;
+        OutputCapture capture;
+        const int readCode = figure.readFile(samplePath(sample));
+        const int writeCode = figure.writeFile(saved);
+        const std::string output = capture.text();
+        ASSERT_EQ(readCode, 0) << output;
+        ASSERT_EQ(writeCode, 0) << output;
+        EXPECT_TRUE(fileBytes(saved) == fileBytes(samplePath(sample)));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
