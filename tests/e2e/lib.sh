@@ -9,9 +9,9 @@
 #   e2e_start_xvfb              Start Xvfb (1280x1024x24) on a free display and
 #                               export DISPLAY. Called by e2e_start_program.
 #   e2e_start_program [DIR]     Start the program (in DIR, else the current
-#                               folder) with line-buffered stdout in
-#                               $E2E_STDOUT and stderr in $E2E_STDERR; sets
-#                               $E2E_PID.
+#                               folder) with stdout in $E2E_STDOUT (the program
+#                               writes it line by line) and stderr in
+#                               $E2E_STDERR; sets $E2E_PID.
 #   e2e_wait_window TITLE [S]   Wait up to S seconds (default 30) for a window
 #                               with exactly this title, focus it and set
 #                               $E2E_WID. Fails the test on timeout.
@@ -97,7 +97,8 @@ e2e_start_xvfb() {
 e2e_start_program() {
     local dir=${1:-.}
     [[ -n $DISPLAY && -n $E2E_XVFB_PID ]] || e2e_start_xvfb
-    (cd "$dir" && exec stdbuf -oL "$E2E_BIN" >"$E2E_STDOUT" 2>"$E2E_STDERR") &
+    # The program sets line buffering on its standard output itself.
+    (cd "$dir" && exec "$E2E_BIN" >"$E2E_STDOUT" 2>"$E2E_STDERR") &
     E2E_PID=$!
 }
 
@@ -124,13 +125,18 @@ e2e_find_window() {
     [[ -n $E2E_WID ]]
 }
 
+e2e_window_or_end() {
+    e2e_find_window "$1" || ! e2e_running
+}
+
 e2e_wait_window() {
     local title=$1 seconds=${2:-30}
     # xdotool matches a regular expression: escape the title's special signs.
     local pattern
     pattern=$(printf '%s' "$title" | sed 's/[][\.*^$+?(){}|/]/\\&/g')
-    e2e_wait_until "$seconds" e2e_find_window "$pattern" ||
+    e2e_wait_until "$seconds" e2e_window_or_end "$pattern" ||
         e2e_fail "no window titled \"$title\" within $seconds s"
+    [[ -n $E2E_WID ]] || { e2e_wait_exit 1; e2e_fail "the program ended with status $E2E_STATUS before its window appeared"; }
     e2e_focus
 }
 
@@ -212,9 +218,9 @@ e2e_fail() {
     echo "FAIL: $*" >&2
     if [[ -n $E2E_TMP ]]; then
         echo "--- program stdout (tail) ---" >&2
-        tail -n 20 "$E2E_STDOUT" 2>/dev/null >&2
+        tail -n 20 "$E2E_STDOUT" >&2 2>/dev/null
         echo "--- program stderr (tail) ---" >&2
-        tail -n 20 "$E2E_STDERR" 2>/dev/null >&2
+        tail -n 20 "$E2E_STDERR" >&2 2>/dev/null
     fi
     exit 1
 }
