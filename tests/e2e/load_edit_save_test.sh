@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Loads a shared capture through the real file chooser, drags a path control
+# point on screen, saves the clip under a new name and checks that the saved
+# root path moved with the drag; a broken file then reports its failure and
+# leaves the edited clip loaded, and the saved file loads back.
+# Arguments: kestrune binary, project source dir, shared dir.
+here=$(dirname "$0")
+source "$here/lib.sh"
+source "$here/file_commands.sh"
+e2e_init "$1"
+geometry() { python3 "$here/view_geometry.py" "$@"; }
+
+capture=$3/data/bvh/figure8_walk.bvh
+[[ -r $capture ]] || { echo "SKIP: shared capture not found: $capture"; exit 0; }
+work=$E2E_TMP/work
+mkdir -p "$work"
+cp "$capture" "$work/walk.bvh"
+printf 'HIERARCHY\nROOT Hips\n{\nBOGUS\n' >"$work/broken.bvh"
+view_area=(5 5 855 715)
+frame_count_area=(980 695 80 25)
+
+e2e_start_program "$work"
+e2e_wait_window "$E2E_TITLE"
+sleep 1
+
+e2e_choose_file "${LOAD_BUTTON[@]}" walk.bvh
+e2e_wait_output "Finish inserting into Path"
+for line in "File read in Succesful!" "======= BVH File Info ========" \
+    " Number of Frames: 1064" " FrameRate:        0.008333"; do
+    grep -qxF -- "$line" "$E2E_STDOUT" || e2e_fail "no console line \"$line\" after the load"
+done
+sleep 1
+e2e_screenshot "$E2E_TMP/loaded.png"
+
+# The sixth path point is sampled at frame 5 x (1064 / 9) = 590.
+frame=590
+read -r px py pz < <(geometry roots "$work/walk.bvh" $frame)
+read -r x1 y1 < <(geometry project "$px" "$py" "$pz")
+x2=$((x1 + 100)) y2=$((y1 - 30))
+read -r qx _ qz < <(geometry drop "$x2" "$y2" "$py")
+e2e_drag "$x1" "$y1" "$x2" "$y2"
+sleep 0.5
+e2e_screenshot "$E2E_TMP/dragged.png"
+
+e2e_choose_file "${SAVE_AS_BUTTON[@]}" moved.bvh
+e2e_wait_output "moved.bvh was successful!"
+[[ -r $work/moved.bvh ]] || e2e_fail "Save As wrote no moved.bvh"
+geometry dragged "$work/walk.bvh" "$work/moved.bvh" $frame \
+    "$(awk "BEGIN { print $qx - $px }")" "$(awk "BEGIN { print $qz - $pz }")" ||
+    e2e_fail "the saved root path does not follow the drag"
+
+sleep 0.5
+view_before=$(e2e_region_hash "${view_area[@]}")
+count_before=$(e2e_region_hash "${frame_count_area[@]}")
+e2e_choose_file "${LOAD_BUTTON[@]}" broken.bvh
+e2e_wait_output "GSceneWindow::readBVHFile()"
+sleep 1
+[[ $(e2e_region_hash "${view_area[@]}") == "$view_before" ]] ||
+    e2e_fail "the view changed after a failed load"
+[[ $(e2e_region_hash "${frame_count_area[@]}") == "$count_before" ]] ||
+    e2e_fail "the frame count changed after a failed load"
+
+# Save writes the clip that is still loaded, under its own name.
+e2e_click "${SAVE_BUTTON[@]}"
+e2e_wait_output "walk.bvh was successful!"
+geometry dragged "$capture" "$work/walk.bvh" $frame \
+    "$(awk "BEGIN { print $qx - $px }")" "$(awk "BEGIN { print $qz - $pz }")" ||
+    e2e_fail "Save after the failed load did not write the edited clip"
+
+loads=$(e2e_count_output "File read in Succesful!")
+e2e_choose_file "${LOAD_BUTTON[@]}" moved.bvh
+e2e_wait_output_after "File read in Succesful!" "$loads"
+[[ $(e2e_count_output " Number of Frames: 1064") -eq 2 ]] ||
+    e2e_fail "the saved clip did not load back with its 1064 frames"
+
+e2e_key Escape
+e2e_wait_exit 15
+[[ $E2E_STATUS -eq 1 ]] || e2e_fail "exit status $E2E_STATUS after Escape, expected 1"
+e2e_pass "load, drag, Save As, failed load, Save and reload through the real chooser"
