@@ -76,6 +76,16 @@ protected:
         }
     }
     Vector3 pointAt(int i) const { return path.point(i).getPosition(); }
+    // The tangent the walk gives frame k: the difference quotient towards the
+    // next sample of the frame's segment.
+    Vector3 tangentOf(int k) {
+        const int samples = 2 * path.frameSpacing;
+        const Slot s = slotOf(k, path.frameSpacing);
+        const Vector3 p = path.curvePoint(s.segment, s.t);
+        const Vector3 q = path.curvePoint(s.segment, static_cast<double>(s.j + 1) / samples);
+        const double h = 1.0 / samples;
+        return {(q.x - p.x) / h, (q.y - p.y) / h, (q.z - p.z) / h};
+    }
 
     BVHFigure figure;
     PathEdit path{figure};
@@ -143,14 +153,11 @@ TEST_F(PathEditTest, FramesFollowTheSegmentsAndParametersOfTheWalk) {
     path.storeFigureOffsets();
     path.applyToFigure();
 
-    const double h = 1.0 / 22;
     for (int k = 0; k < 101; ++k) {
         const Slot s = slotOf(k, 11);
         const Vector3 p = path.curvePoint(s.segment, s.t);
-        const Vector3 q = path.curvePoint(s.segment, (s.j + 1) / 22.0);
-        const Vector3 v((q.x - p.x) / h, (q.y - p.y) / h, (q.z - p.z) / h);
         EXPECT_TRUE(same(figure.placementTrack[k], p)) << "frame " << k;
-        EXPECT_TRUE(same(figure.headingTrack[k], v)) << "frame " << k;
+        EXPECT_TRUE(same(figure.headingTrack[k], tangentOf(k))) << "frame " << k;
         EXPECT_TRUE(same(figure.offsetTrack[k], figure.root->data.positions[k].minus(p))) << "frame " << k;
         EXPECT_EQ(figure.yawTrack[k].y, 0.0) << "frame " << k;
     }
@@ -160,6 +167,37 @@ TEST_F(PathEditTest, FramesFollowTheSegmentsAndParametersOfTheWalk) {
     EXPECT_TRUE(same(figure.placementTrack[12], path.curvePoint(1, 0.0)));
     expectNear(figure.placementTrack[11], figure.placementTrack[12], 1e-9, "joint");
     EXPECT_TRUE(same(figure.placementTrack[100], path.curvePoint(8, 4.0 / 11.0)));
+}
+
+// The yaw is the new tangent's heading minus the reference tangent's, also
+// for reference tangents written after the last store.
+TEST_F(PathEditTest, YawIsTheChangeOfHeadingFromTheReferenceTangent) {
+    makeFigure(figure, 101, 101);
+    samplePath(figure, 10, points, path);
+    path.storeFigureOffsets();
+    ControlPoint& moved = *std::next(points.begin(), 5);
+    moved.setPosition(moved.getX() - 25, moved.getY() + 3, moved.getZ() + 10);
+    for (int k = 0; k < 10; ++k) figure.headingTrack[k] = Vector3(1, 0, -k);
+
+    path.applyToFigure();
+
+    for (int k = 0; k < 101; ++k)
+        EXPECT_EQ(figure.yawTrack[k].y, headingAngle(tangentOf(k)) - headingAngle(figure.headingTrack[k]))
+            << "frame " << k;
+}
+
+// A path heading 170 degrees mirrored to -170 turns every frame by -340.
+TEST_F(PathEditTest, YawIsNotWrappedIntoAHalfTurn) {
+    makeFigure(figure, 40, 40);
+    const double radians = 170 * 3.141592653589793 / 180;
+    for (int i = 0; i < 5; ++i) addPoints({{10 * i * std::sin(radians), 0, 10 * i * std::cos(radians)}});
+    path.frameSpacing = 10;
+    path.storeFigureOffsets();
+    for (ControlPoint& p : points) p.setPosition(-p.getX(), p.getY(), p.getZ());
+
+    path.applyToFigure();
+
+    for (int k = 0; k < 40; ++k) EXPECT_NEAR(figure.yawTrack[k].y, -340.0, 1e-4) << "frame " << k;
 }
 
 struct MissingDataCase {

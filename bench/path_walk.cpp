@@ -1,0 +1,124 @@
+// The store pass, the apply pass (on the reference curve, after one point was
+// moved, after every point was moved) and one draw walk of the root path on a
+// 100,000-frame clip, with the path sampled as a load samples it, for 10 and
+// 15 control points.
+// The draw walk needs a display (scripts/bench runs under xvfb-run); without
+// one only the store and apply figures are printed.
+#include "bvh/BVHFigure.h"
+#include "path/ControlPoint.h"
+#include "path/PathEdit.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Gl_Window.H>
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int kFrames = 100000;
+constexpr int kRepeats = 15;
+
+// A bare root with translation and rotation samples: a slow wandering walk.
+void makeFigure(BVHFigure& figure) {
+    figure.root = std::make_unique<BVHNode>();
+    DataContainer& data = figure.root->data;
+    data.hasPositions = data.hasRotations = true;
+    data.numFrames = kFrames;
+    for (int f = 0; f < kFrames; ++f) {
+        data.positions.emplace_back(300 * std::sin(f / 9000.0), 90 + 2 * std::sin(f / 60.0), 0.05 * f);
+        data.rotations.emplace_back(5 * std::sin(f / 50.0), 30 * std::sin(f / 4000.0), 0);
+    }
+    figure.numFrames = kFrames;
+    figure.frameTime = 1.0 / 120;
+    figure.resizeTracks(kFrames);
+}
+
+// Frames 0, S, 2S, ... below the frame count and the last frame, S = F / (N - 1).
+void samplePath(BVHFigure& figure, int numControlPoints, std::list<ControlPoint>& points, PathEdit& path) {
+    const int step = std::max(kFrames / (numControlPoints - 1), 1);
+    auto add = [&](int f) {
+        const Vector3& p = figure.root->data.positions[f];
+        points.emplace_back(ControlPoint::PathPoint, p.x, p.y, p.z, 5, 3 + static_cast<int>(points.size()));
+        path.addPoint(points.back());
+    };
+    int last = 0;
+    for (int f = 0; f < kFrames; f += step) add(last = f);
+    if (last != kFrames - 1) add(kFrames - 1);
+    path.frameSpacing = step;
+}
+
+// Median wall time of `repeats` runs, in milliseconds.
+template <class Run>
+double medianMs(Run run, int repeats = kRepeats) {
+    std::vector<double> times;
+    for (int r = 0; r < repeats; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+class BenchWindow : public Fl_Gl_Window {
+public:
+    BenchWindow() : Fl_Gl_Window(0, 0, 640, 480, "path walk") { mode(FL_RGB | FL_DOUBLE | FL_DEPTH | FL_STENCIL); }
+    void draw() override {}
+};
+
+BenchWindow* openContext() {
+    if (!std::getenv("DISPLAY")) return nullptr;
+    auto* window = new BenchWindow();
+    window->end();
+    window->show();
+    Fl::check();
+    window->make_current();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-400, 400, -400, 400, -6000, 6000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    return window;
+}
+
+void benchmark(BVHFigure& figure, int numControlPoints, BenchWindow* window) {
+    std::list<ControlPoint> points;
+    PathEdit path(figure);
+    path.setCurveKind(2);
+    samplePath(figure, numControlPoints, points, path);
+    const int n = numControlPoints;
+    std::printf("BENCH|path_store_%d_points|%.3f|ms\n", n, medianMs([&] { path.storeFigureOffsets(); }));
+    // Right after a store (a load or a save) the curve is the reference one.
+    std::printf("BENCH|path_apply_%d_points|%.3f|ms\n", n, medianMs([&] { path.applyToFigure(); }));
+    // A drag release: one point in the middle moved.
+    ControlPoint& middle = *std::next(points.begin(), n / 2);
+    middle.setPosition(middle.getX() + 40, middle.getY(), middle.getZ() - 30);
+    std::printf("BENCH|path_apply_one_moved_%d_points|%.3f|ms\n", n, medianMs([&] { path.applyToFigure(); }));
+    // The worst case: every tangent differs from its reference.
+    for (ControlPoint& p : points) p.setPosition(p.getX() + 0.3 * p.getZ(), p.getY(), p.getZ() - 0.2 * p.getX());
+    std::printf("BENCH|path_apply_all_moved_%d_points|%.3f|ms\n", n, medianMs([&] { path.applyToFigure(); }));
+    if (!window) return;
+    window->make_current();
+    std::printf("BENCH|path_draw_walk_%d_points|%.3f|ms\n", n, medianMs([&] {
+                    path.draw(false);
+                    glFinish();
+                }));
+}
+}  // namespace
+
+int main() {
+    BVHFigure figure;
+    makeFigure(figure);
+    BenchWindow* window = openContext();
+    if (!window) std::fprintf(stderr, "no DISPLAY: the draw walk is not measured\n");
+    for (int n : {10, 15}) benchmark(figure, n, window);
+    return 0;
+}
