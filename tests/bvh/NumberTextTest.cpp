@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -138,12 +139,25 @@ TEST(WriteNumber, EqualsPrintfOnTable) {
     const double cases[] = {0.0, -0.0, 1.0, -12.5, -0.000004, 0.000004, 0.000005, -0.000005, 0.000015,
                             123456.789, 12.3456789, -0.000001, 2.5e-6, 1e15, 1e16, 1e22, 1e23,
                             DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, 4.9e-324, 0.1, 0.125, 1.000005,
-                            HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan(""), 9007199254740993.0};
+                            HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan(""), 9007199254740993.0,
+                            0.015625, 0.046875, -0.015625, 0.000005 * 3, 999999999999.99999, 1e12, -1e12,
+                            1e12 - 0.000005, 123.456785, 2.5, 0.5e-5, 1.5e-5};
     for (double v : cases) EXPECT_EQ(writtenNumber(v), printfFixed5(v)) << v;
     EXPECT_EQ(writtenNumber(1.0), "1.00000");
     EXPECT_EQ(writtenNumber(-0.000004), "-0.00000");
     EXPECT_EQ(writtenNumber(123456.789), "123456.78900");
     EXPECT_EQ(writtenNumber(-DBL_MAX).size(), 316u);
+}
+
+TEST(WriteNumber, RoundsExactTiesLikePrintf) {
+    // Odd multiples of 1/64 are the doubles that lie exactly halfway between
+    // two five-decimal texts.
+    for (int j = -200001; j <= 200001; j += 2) {
+        const double v = j / 64.0;
+        ASSERT_EQ(writtenNumber(v), printfFixed5(v)) << v;
+        const double far = v * 1048576.0 + 1.0 / 64;
+        ASSERT_EQ(writtenNumber(far), printfFixed5(far)) << far;
+    }
 }
 
 TEST(WriteNumber, EqualsPrintfOnRandomDoubles) {
@@ -156,6 +170,12 @@ TEST(WriteNumber, EqualsPrintfOnRandomDoubles) {
         const std::uint64_t bits = rng();
         std::memcpy(&any, &bits, sizeof any);
         ASSERT_EQ(writtenNumber(any), printfFixed5(any));
+        // Binary fractions, among them exact ties of the fifth decimal, at every scale.
+        const double binary = std::ldexp(static_cast<double>(static_cast<std::int64_t>(rng() >> 11) - (1ll << 52)),
+                                         static_cast<int>(rng() % 100) - 90);
+        ASSERT_EQ(writtenNumber(binary), printfFixed5(binary)) << binary;
+        const double scaled = motion(rng) * std::pow(10.0, static_cast<int>(rng() % 22) - 8);
+        ASSERT_EQ(writtenNumber(scaled), printfFixed5(scaled)) << scaled;
         // Values near a rounding boundary of the fifth decimal.
         const double near = std::round(v * 1e5) / 1e5 + 0.000005;
         ASSERT_EQ(writtenNumber(near), printfFixed5(near)) << near;
