@@ -8,7 +8,7 @@ source "$here/../tests/e2e/lib.sh"
 
 find_program() {
     local candidate
-    for candidate in "$here"/../build/release/src/app/kestrune \
+    for candidate in "$here"/../build/bench/src/app/kestrune "$here"/../build/release/src/app/kestrune \
                      "$here"/../build/*/src/app/kestrune "$here"/../build/src/app/kestrune; do
         [[ -x $candidate ]] && { echo "$candidate"; return; }
     done

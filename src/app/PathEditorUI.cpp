@@ -36,12 +36,6 @@ Fl_Value_Slider* makeSlider(int x, int y, int w, int h, const char* label, doubl
     return slider;
 }
 
-Fl_Light_Button* makeToggle(int x, int y, int w, int h, const char* label, int value) {
-    auto* button = new Fl_Light_Button(x, y, w, h, label);
-    button->value(value);
-    return button;
-}
-
 bool isOn(Fl_Widget* widget) { return static_cast<Fl_Button*>(widget)->value() != 0; }
 
 double sliderValue(Fl_Widget* widget) { return static_cast<Fl_Valuator*>(widget)->value(); }
@@ -53,6 +47,24 @@ void PathEditorUI::dispatch(Fl_Widget* widget, void* data) {
     while (top->parent()) top = top->parent();
     auto* ui = static_cast<PathEditorUI*>(top->user_data());
     (ui->*handler)(widget, data);
+}
+
+Fl_Light_Button* PathEditorUI::addToggle(int x, int y, int w, int h, const char* label, int value,
+                                         Fl_Callback* callback, BoolSetter push) {
+    auto* button = new Fl_Light_Button(x, y, w, h, label);
+    button->value(value);
+    button->callback(callback);
+    (sceneWindow->*push)(value != 0);
+    return button;
+}
+
+Fl_Value_Slider* PathEditorUI::addSlider(int x, int y, int w, int h, const char* label,
+                                         double minimum, double maximum, double value,
+                                         Fl_Callback* callback, NumberSetter push) {
+    Fl_Value_Slider* slider = makeSlider(x, y, w, h, label, minimum, maximum, value);
+    slider->callback(callback);
+    (sceneWindow->*push)(value);
+    return slider;
 }
 
 void PathEditorUI::buildWindow() {
@@ -111,9 +123,9 @@ void PathEditorUI::buildFilePanel() {
     loadButton = new Fl_Button(890, 195, 125, 30, "Load BVH File");
     loadButton->callback(dispatch<&PathEditorUI::loadPressed>);
 
-    controlPointsSlider = makeSlider(890, 150, 125, 25, "# Control Pts:", 4, 15, 10);
-    controlPointsSlider->callback(dispatch<&PathEditorUI::controlPointsChanged>);
-    sceneWindow->setNumControlPoints(controlPointsSlider->value());
+    controlPointsSlider =
+        addSlider(890, 150, 125, 25, "# Control Pts:", 4, 15, 10,
+                  dispatch<&PathEditorUI::controlPointsChanged>, &GSceneWindow::setNumControlPoints);
     filePanel->end();
 }
 
@@ -121,46 +133,44 @@ void PathEditorUI::buildOptionsFrame() {
     Fl_Group* options = makeFrame(880, 300, 185, 265, FL_DOWN_BOX);
 
     pathPanel = makeFrame(895, 345, 155, 75, FL_EMBOSSED_FRAME);
-    adjustOffsetsButton = makeToggle(905, 355, 135, 25, "Adjust Offsets", 1);
-    adjustOffsetsButton->callback(dispatch<&PathEditorUI::adjustOffsetsToggled>);
-    sceneWindow->setAdjustOffsets(isOn(adjustOffsetsButton));
-    adjustRotationButton = makeToggle(905, 385, 135, 25, "Adjust Rotation", 1);
-    adjustRotationButton->callback(dispatch<&PathEditorUI::adjustRotationToggled>);
-    sceneWindow->setAdjustRotation(isOn(adjustRotationButton));
+    adjustOffsetsButton =
+        addToggle(905, 355, 135, 25, "Adjust Offsets", 1,
+                  dispatch<&PathEditorUI::adjustOffsetsToggled>, &GSceneWindow::setAdjustOffsets);
+    adjustRotationButton =
+        addToggle(905, 385, 135, 25, "Adjust Rotation", 1,
+                  dispatch<&PathEditorUI::adjustRotationToggled>, &GSceneWindow::setAdjustRotation);
     pathPanel->end();
 
-    showActualPathButton = makeToggle(895, 315, 155, 25, "Show Actual Path", 1);
-    showActualPathButton->callback(dispatch<&PathEditorUI::showActualPathToggled>);
-    sceneWindow->setShowActualPath(isOn(showActualPathButton));
+    showActualPathButton =
+        addToggle(895, 315, 155, 25, "Show Actual Path", 1,
+                  dispatch<&PathEditorUI::showActualPathToggled>, &GSceneWindow::setShowActualPath);
 
     displayPanel = makeFrame(895, 425, 155, 130, FL_EMBOSSED_FRAME);
-    showSkeletonButton = makeToggle(905, 435, 135, 25, "Show Skeleton", 1);
-    showSkeletonButton->callback(dispatch<&PathEditorUI::showSkeletonToggled>);
-    sceneWindow->setShowSkeleton(isOn(showSkeletonButton));
-    showSkinButton = makeToggle(905, 465, 135, 25, "Show Ellipse Skin", 1);
-    showSkinButton->callback(dispatch<&PathEditorUI::showSkinToggled>);
-    sceneWindow->setShowSkin(isOn(showSkinButton));
-    showJointsButton = makeToggle(905, 495, 135, 25, "Show Joints", 1);
-    showJointsButton->callback(dispatch<&PathEditorUI::showJointsToggled>);
-    sceneWindow->setShowJoints(isOn(showJointsButton));
-    showBoundBoxButton = makeToggle(905, 525, 135, 25, "Show Bound Box", 0);
-    showBoundBoxButton->callback(dispatch<&PathEditorUI::showBoundBoxToggled>);
-    sceneWindow->setShowBoundBox(isOn(showBoundBoxButton));
+    showSkeletonButton =
+        addToggle(905, 435, 135, 25, "Show Skeleton", 1,
+                  dispatch<&PathEditorUI::showSkeletonToggled>, &GSceneWindow::setShowSkeleton);
+    showSkinButton = addToggle(905, 465, 135, 25, "Show Ellipse Skin", 1,
+                               dispatch<&PathEditorUI::showSkinToggled>, &GSceneWindow::setShowSkin);
+    showJointsButton =
+        addToggle(905, 495, 135, 25, "Show Joints", 1, dispatch<&PathEditorUI::showJointsToggled>,
+                  &GSceneWindow::setShowJoints);
+    showBoundBoxButton =
+        addToggle(905, 525, 135, 25, "Show Bound Box", 0,
+                  dispatch<&PathEditorUI::showBoundBoxToggled>, &GSceneWindow::setShowBoundBox);
     displayPanel->end();
     options->end();
 }
 
 void PathEditorUI::buildStrobePanel() {
     strobePanel = makeFrame(880, 575, 190, 105, FL_DOWN_FRAME);
-    strobeDelaySlider = makeSlider(890, 615, 165, 15, "Strobe Frame Delay", 1, 20, 1);
-    strobeDelaySlider->callback(dispatch<&PathEditorUI::strobeDelayChanged>);
-    sceneWindow->setStrobeFrameDelay(strobeDelaySlider->value());
-    strobingButton = makeToggle(890, 585, 165, 25, "Strobing", 0);
-    strobingButton->callback(dispatch<&PathEditorUI::strobingToggled>);
-    sceneWindow->setStrobing(isOn(strobingButton));
-    strobeCountSlider = makeSlider(890, 645, 165, 15, "# of Strobes", 1, 15, 5);
-    strobeCountSlider->callback(dispatch<&PathEditorUI::strobeCountChanged>);
-    sceneWindow->setNumStrobes(strobeCountSlider->value());
+    strobeDelaySlider =
+        addSlider(890, 615, 165, 15, "Strobe Frame Delay", 1, 20, 1,
+                  dispatch<&PathEditorUI::strobeDelayChanged>, &GSceneWindow::setStrobeFrameDelay);
+    strobingButton = addToggle(890, 585, 165, 25, "Strobing", 0,
+                               dispatch<&PathEditorUI::strobingToggled>, &GSceneWindow::setStrobing);
+    strobeCountSlider =
+        addSlider(890, 645, 165, 15, "# of Strobes", 1, 15, 5,
+                  dispatch<&PathEditorUI::strobeCountChanged>, &GSceneWindow::setNumStrobes);
     strobePanel->end();
 }
 

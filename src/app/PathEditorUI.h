@@ -1,12 +1,13 @@
 #pragma once
 
+#include <FL/Fl_Widget.H>
+
 class Fl_Browser;
 class Fl_Button;
 class Fl_Group;
 class Fl_Light_Button;
 class Fl_Value_Output;
 class Fl_Value_Slider;
-class Fl_Widget;
 class Fl_Window;
 class GSceneWindow;
 class RunButton;
@@ -53,6 +54,15 @@ private:
     // calls the handler on the PathEditorUI held there as user data.
     template <Handler handler>
     static void dispatch(Fl_Widget* widget, void* data);
+
+    using BoolSetter = void (GSceneWindow::*)(bool);
+    using NumberSetter = void (GSceneWindow::*)(double);
+    // A control whose start value is pushed into the scene view at once.
+    Fl_Light_Button* addToggle(int x, int y, int w, int h, const char* label, int value,
+                               Fl_Callback* callback, BoolSetter push);
+    Fl_Value_Slider* addSlider(int x, int y, int w, int h, const char* label, double minimum,
+                               double maximum, double value, Fl_Callback* callback,
+                               NumberSetter push);
 
     void buildSceneWindow();
     void buildControlColumn();
