@@ -152,6 +152,9 @@ void GSceneWindow::setupView(bool resetProjection) {
             target = figure.getRootPosition(f);
         }
     }
+    // A pose holding infinite or undefined values gives nothing to look at.
+    if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z))
+        target = Vector3();
 
     if (isFollowMode(cameraMode)) {
         const double s = sceneSize;
