@@ -128,6 +128,7 @@ TEST_F(ControlPointGLTest, CubeEmitsSixFacesWithTheirNormalsAndCorners) {
 }
 
 struct ColourCase {
+    const char* name;
     int kind;
     bool selected;
     bool shadow;
@@ -174,13 +175,14 @@ TEST_P(ControlPointColourTest, DrawsInTheColourOfItsKindSelectionAndPass) {
 
 INSTANTIATE_TEST_SUITE_P(
     KindsSelectionsAndPasses, ControlPointColourTest,
-    ::testing::Values(ColourCase{ControlPoint::PathPoint, false, false, true, {1.0f, 0.1f, 1.0f, 1.0f}},
-                      ColourCase{ControlPoint::PathPoint, true, false, true, {0.0f, 1.0f, 1.0f, 1.0f}},
-                      ColourCase{ControlPoint::PathPoint, false, true, true, {0.0f, 0.0f, 0.0f, 1.0f}},
-                      ColourCase{ControlPoint::PathPoint, true, true, true, {0.0f, 0.0f, 0.0f, 1.0f}},
-                      ColourCase{ControlPoint::LightPoint, false, false, true, {1.0f, 1.0f, 0.0f, 1.0f}},
-                      ColourCase{ControlPoint::LightPoint, true, false, true, {1.0f, 0.0f, 0.0f, 1.0f}},
-                      ColourCase{ControlPoint::LightPoint, false, true, false, {}}));
+    ::testing::Values(ColourCase{"Cube", ControlPoint::PathPoint, false, false, true, {1.0f, 0.1f, 1.0f, 1.0f}},
+                      ColourCase{"SelectedCube", ControlPoint::PathPoint, true, false, true, {0.0f, 1.0f, 1.0f, 1.0f}},
+                      ColourCase{"CubeShadow", ControlPoint::PathPoint, false, true, true, {0.0f, 0.0f, 0.0f, 1.0f}},
+                      ColourCase{"SelectedCubeShadow", ControlPoint::PathPoint, true, true, true, {0.0f, 0.0f, 0.0f, 1.0f}},
+                      ColourCase{"Light", ControlPoint::LightPoint, false, false, true, {1.0f, 1.0f, 0.0f, 1.0f}},
+                      ColourCase{"SelectedLight", ControlPoint::LightPoint, true, false, true, {1.0f, 0.0f, 0.0f, 1.0f}},
+                      ColourCase{"LightShadow", ControlPoint::LightPoint, false, true, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControlPointGLTest, PickNamesAreLoadedForCubesInEveryPassAndForTheLightOutsideTheShadow) {
     glMatrixMode(GL_PROJECTION);

@@ -91,7 +91,11 @@ TEST_P(PathStripTest, EachSegmentIsOneStripThroughItsSamples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PointCountsAndSpacings, PathStripTest,
-                         ::testing::Values(StripCase{4, 1}, StripCase{4, 10}, StripCase{7, 3}));
+                         ::testing::Values(StripCase{4, 1}, StripCase{4, 10}, StripCase{7, 3}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.points) + "PointsSpacing" +
+                                    std::to_string(info.param.frameSpacing);
+                         });
 
 TEST_F(PathEditGLTest, ShadowPassDrawsTheSameStripsInBlack) {
     auto points = makePoints(5);
