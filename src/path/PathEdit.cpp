@@ -26,9 +26,7 @@ PathEdit::PathEdit(BVHFigure& figure) : figure(figure) {}
 void PathEdit::setCurveKind(int kind) { curveKind = kind; }
 void PathEdit::addPoint(ControlPoint& point) { points.push_back(&point); }
 
-void PathEdit::clear() {
-    while (!points.empty()) points.pop_back();
-}
+void PathEdit::clear() { points.clear(); }
 
 int PathEdit::draw(bool shadow) {
     if (numPoints() < kMinimumPoints) return 0;
