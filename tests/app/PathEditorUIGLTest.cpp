@@ -35,11 +35,11 @@ protected:
     static Fl_Group* column() { return ui->cameraBrowser->parent(); }
     static Fl_Group* optionsFrame() { return ui->pathPanel->parent(); }
 
-    // Paints whatever is pending, runs the action and tells whether it asked
-    // the scene view for a redraw.
+    // Forgets pending damage, runs the action and tells whether it asked the
+    // scene view for a redraw. (Flushing instead would depend on the window
+    // being mapped already, which a loaded machine may not have done yet.)
     static bool requestsRedraw(const std::function<void()>& action) {
-        Fl::flush();
-        EXPECT_EQ(ui->sceneWindow->damage(), 0);
+        ui->sceneWindow->clear_damage();
         action();
         return (ui->sceneWindow->damage() & 1) != 0;
     }
