@@ -1,6 +1,7 @@
 #include "GLFeedback.h"
 #include "GLTestContext.h"
 #include "OutputCapture.h"
+#include "TestTrees.h"
 #include "bvh/BVHFigure.h"
 #include "geometry/BoundBox.h"
 
@@ -67,16 +68,6 @@ void expectMatrix(const Mat4& expected, double eps = 1e-5) {
     double m[16];
     readModelview(m);
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected.m[i], eps) << "element " << i;
-}
-
-BVHNode* addChild(BVHNode& parent, Vector3 offset, const StrVec& channels) {
-    parent.children.push_back(std::make_unique<BVHNode>(&parent));
-    BVHNode* child = parent.children.back().get();
-    child->offset = offset;
-    if (!channels.empty()) {
-        EXPECT_EQ(child->data.setSchema(channels), 0);
-    }
-    return child;
 }
 
 // A root standing at (10, 0, 5) with a chest and an arm, two frames.
@@ -185,22 +176,21 @@ TEST_F(BVHFigureGL, DrawFigurePlacesAndTurnsTheCallersMatrix) {
 TEST_F(BVHFigureGL, DrawFigureUsesTheFigureFlags) {
     BVHFigure f;
     loadPose(f);
+    auto drawnAtOrigin = [&] {
+        return captureFeedback([&] {
+            glLoadIdentity();
+            glTranslated(-10, 0, -5);
+            EXPECT_EQ(f.drawFigure(0, 0, nullptr), 0);
+        });
+    };
     f.setShowSkin(false);
     f.setShowJoints(false);
-    const Feedback skeleton = captureFeedback([&] {
-        glLoadIdentity();
-        glTranslated(-10, 0, -5);
-        EXPECT_EQ(f.drawFigure(0, 0, nullptr), 0);
-    });
+    const Feedback skeleton = drawnAtOrigin();
     EXPECT_EQ(skeleton.lines.size(), 6u);
     EXPECT_TRUE(skeleton.polygons.empty());
     f.setShowSkeleton(false);
     f.setShowJoints(true);
-    const Feedback joints = captureFeedback([&] {
-        glLoadIdentity();
-        glTranslated(-10, 0, -5);
-        EXPECT_EQ(f.drawFigure(0, 0, nullptr), 0);
-    });
+    const Feedback joints = drawnAtOrigin();
     EXPECT_TRUE(joints.lines.empty());
     EXPECT_FALSE(joints.polygons.empty());
 }

@@ -1,6 +1,7 @@
 #include "GLFeedback.h"
 #include "GLTestContext.h"
 #include "OutputCapture.h"
+#include "TestTrees.h"
 #include "bvh/BVHNode.h"
 
 #include <GL/gl.h>
@@ -11,16 +12,6 @@
 #include <string>
 
 namespace {
-BVHNode* addChild(BVHNode& parent, Vector3 offset, const StrVec& channels) {
-    parent.children.push_back(std::make_unique<BVHNode>(&parent));
-    BVHNode* child = parent.children.back().get();
-    child->offset = offset;
-    if (!channels.empty()) {
-        EXPECT_EQ(child->data.setSchema(channels), 0);
-    }
-    return child;
-}
-
 void readLines(BVHNode& root, int frames, const std::vector<StrVec>& lines) {
     root.allocateFrames(frames);
     for (const StrVec& line : lines) {

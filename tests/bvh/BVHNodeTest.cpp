@@ -1,4 +1,5 @@
 #include "OutputCapture.h"
+#include "TestTrees.h"
 #include "bvh/BVHNode.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +8,7 @@
 #include <string>
 
 namespace {
-BVHNode* addChild(BVHNode& parent, const StrVec& channels) {
-    parent.children.push_back(std::make_unique<BVHNode>(&parent));
-    BVHNode* child = parent.children.back().get();
-    if (!channels.empty()) {
-        EXPECT_EQ(child->data.setSchema(channels), 0);
-    }
-    return child;
-}
+BVHNode* addChild(BVHNode& parent, const StrVec& channels) { return addChild(parent, Vector3(), channels); }
 
 // A chain of `depth` joints with one rotation channel each, ending in an End Site.
 std::unique_ptr<BVHNode> makeChain(int depth) {
