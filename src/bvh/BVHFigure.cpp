@@ -46,8 +46,12 @@ Vector3 BVHFigure::getRootPosition(int frameIndex) const {
     return placement;
 }
 
+// A frame without a translation sample (a root without translation channels)
+// is taken as standing at the origin.
 void BVHFigure::storePathFrame(int frameIndex, Vector3 p, Vector3 v) {
-    offsetTrack[frameIndex] = root->data.positions[frameIndex].minus(p);
+    const std::vector<Vector3>& samples = root->data.positions;
+    const Vector3 sample = static_cast<std::size_t>(frameIndex) < samples.size() ? samples[frameIndex] : Vector3();
+    offsetTrack[frameIndex] = sample.minus(p);
     headingTrack[frameIndex] = v;
 }
 

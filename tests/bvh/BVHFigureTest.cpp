@@ -131,6 +131,15 @@ TEST(BVHFigure, StoreAndApplyPathFrames) {
     EXPECT_EQ(f.yawTrack[2].z, 0.0);
 }
 
+TEST(BVHFigure, StoringAFrameWithoutTranslationSampleTakesTheOrigin) {
+    BVHFigure f;
+    f.root = std::make_unique<BVHNode>();
+    f.numFrames = 2;
+    f.resizeTracks(2);
+    f.storePathFrame(1, Vector3(1, 2, 3), Vector3(0, 0, 1));
+    EXPECT_TRUE(f.offsetTrack[1].equals(Vector3(-1, -2, -3)));
+}
+
 TEST(HeadingAngle, MeasuresAboutTheVerticalAxis) {
     const std::pair<Vector3, double> cases[] = {
         {{0, 0, 1}, 0},      {{1, 0, 0}, 90},    {{-1, 0, 0}, -90}, {{0, 0, -1}, 180},
