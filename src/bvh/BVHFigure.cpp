@@ -53,11 +53,24 @@ void BVHFigure::storePathFrame(int frameIndex, Vector3 p, Vector3 v) {
     const Vector3 sample = static_cast<std::size_t>(frameIndex) < samples.size() ? samples[frameIndex] : Vector3();
     offsetTrack[frameIndex] = sample.minus(p);
     headingTrack[frameIndex] = v;
+    if (storedHeadings.size() < headingTrack.size()) storedHeadings.resize(headingTrack.size());
+    storedHeadings[frameIndex] = {v, headingAngle(v)};
 }
 
+// A tangent equal to its reference turns by exactly 0, as the difference of
+// two equal headings would.
 void BVHFigure::applyPathFrame(int frameIndex, Vector3 p, Vector3 v) {
     placementTrack[frameIndex] = p;
-    yawTrack[frameIndex].setY(headingAngle(v) - headingAngle(headingTrack[frameIndex]));
+    const bool unchanged = v.equals(headingTrack[frameIndex]);
+    yawTrack[frameIndex].setY(unchanged ? 0.0 : headingAngle(v) - referenceHeading(frameIndex));
+}
+
+double BVHFigure::referenceHeading(int frameIndex) const {
+    const Vector3& reference = headingTrack[frameIndex];
+    const auto k = static_cast<std::size_t>(frameIndex);
+    if (k < storedHeadings.size() && storedHeadings[k].tangent.equals(reference))
+        return storedHeadings[k].angle;
+    return headingAngle(reference);
 }
 
 double headingAngle(Vector3 v) {

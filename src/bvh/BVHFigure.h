@@ -57,6 +57,18 @@ public:
     std::string fileName;
     int numFrames = 0;
     double frameTime = 0.0;
+
+private:
+    double referenceHeading(int frameIndex) const;
+
+    // The heading angle of each frame's reference tangent, taken when it was
+    // stored, so that re-laying the motion costs one heading per frame. An
+    // entry is used only while its tangent is still the track's.
+    struct StoredHeading {
+        Vector3 tangent;
+        double angle = 0.0;
+    };
+    std::vector<StoredHeading> storedHeadings;
 };
 
 // Heading about the vertical axis in degrees: +Z is 0, +X is +90.

@@ -85,7 +85,6 @@ void PathEdit::assignFrames(WalkMode mode) {
     const int limit = assignableFrames();
     const int samples = 2 * frameSpacing;
     const double h = 1.0 / samples;
-    if (mode == STORE) referenceHeadings.resize(limit);
     Vector3 coefficients[4];
     int k = 0;
     for (int i = 0; i < numSegments() && k < limit; ++i) {
@@ -95,33 +94,12 @@ void PathEdit::assignFrames(WalkMode mode) {
             const Vector3 q = evaluateSegment(coefficients, static_cast<double>(j + 1) / samples);
             const Vector3 v = differenceQuotient(p, q, h);
             if (mode == STORE)
-                storeFrame(k, p, v);
+                figure.storePathFrame(k, p, v);
             else
-                applyFrame(k, p, v);
+                figure.applyPathFrame(k, p, v);
         }
     }
 }
-
-void PathEdit::storeFrame(int k, const Vector3& p, const Vector3& v) {
-    figure.storePathFrame(k, p, v);
-    referenceHeadings[k] = {v, headingAngle(v)};
-}
-
-// The same placement and yaw as the figure's applyPathFrame, without its
-// two heading angles per frame where they are known: the reference heading
-// was taken by the store pass (valid while the reference tangent is the one
-// it stored), and a tangent equal to its reference turns by exactly 0.
-void PathEdit::applyFrame(int k, const Vector3& p, const Vector3& v) {
-    const Vector3& reference = figure.headingTrack[k];
-    if (k >= static_cast<int>(referenceHeadings.size()) || !sameVector(referenceHeadings[k].tangent, reference)) {
-        figure.applyPathFrame(k, p, v);
-        return;
-    }
-    figure.placementTrack[k] = p;
-    figure.yawTrack[k].setY(sameVector(v, reference) ? 0.0 : headingAngle(v) - referenceHeadings[k].angle);
-}
-
-bool PathEdit::sameVector(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // Frames that have a root translation sample and an entry in every track.
 // A root without translation channels has no samples and gets no frame.

@@ -40,9 +40,6 @@ private:
     void prepareWalk();
     void drawSegments();
     void assignFrames(WalkMode mode);
-    void storeFrame(int k, const Vector3& p, const Vector3& v);
-    void applyFrame(int k, const Vector3& p, const Vector3& v);
-    static bool sameVector(const Vector3& a, const Vector3& b);
     int assignableFrames() const;
 
     void fillBasis();
@@ -57,11 +54,4 @@ private:
     double basis[4][4] = {};
     Vector3 phantomStart;
     Vector3 phantomEnd;
-
-    // Per frame: the tangent of the last store pass and its heading angle.
-    struct ReferenceHeading {
-        Vector3 tangent;
-        double angle = 0.0;
-    };
-    std::vector<ReferenceHeading> referenceHeadings;
 };
