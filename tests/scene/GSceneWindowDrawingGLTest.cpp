@@ -33,6 +33,13 @@ bool anyAround(const ScenePicture& view, const Picture& picture, const Vector3& 
     return false;
 }
 
+int countOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 class DrawingTest : public ::testing::Test {
 protected:
     void load(const std::vector<Vector3>& placements, const Vector3& bone = {0, 30, 0}) {
@@ -99,7 +106,7 @@ TEST_F(DrawingTest, FigureIsMirroredThroughTheTranslucentFloor) {
     const Rgb after = view.pixelOf(loaded, {0, -45, 0});
     EXPECT_TRUE(isFloor(before));
     EXPECT_GE(after.r, before.r + 8) << after.r << " " << after.g << " " << after.b;
-    // Beside the floor there is no mirror.
+    // Beside the figure the floor shows nothing mirrored.
     EXPECT_TRUE(isFloor(view.pixelOf(loaded, {60, -45, 0})));
 }
 
@@ -141,19 +148,11 @@ TEST_F(DrawingTest, BoundBoxBeyondTheClipIsReadAtTheLastFrame) {
     const Picture picture = view.render();
     const std::string text = out.text();
     EXPECT_TRUE(anyAround(view, picture, {20, 60, 20}, isGreenLine));
-    // Only the figure reports the frame, once per pass that draws it.
-    size_t reports = 0;
-    for (size_t at = text.find("Error occured in: "); at != std::string::npos;
-         at = text.find("Error occured in: ", at + 1))
-        ++reports;
-    const std::string figureReport =
-        "***** Error occured in: GSceneWindow::draw_figure()  *******\n";
-    size_t figureReports = 0;
-    for (size_t at = text.find(figureReport); at != std::string::npos;
-         at = text.find(figureReport, at + 1))
-        ++figureReports;
-    EXPECT_EQ(figureReports, 3u) << text;
-    EXPECT_EQ(reports, 6u) << text;  // each with the figure's own report first
+    // Only the figure reports the frame, once per pass that draws it, each time
+    // after the figure's own report.
+    EXPECT_EQ(countOf(text, "***** Error occured in: GSceneWindow::draw_figure()  *******\n"), 3)
+        << text;
+    EXPECT_EQ(countOf(text, "Error occured in: "), 6) << text;
     EXPECT_NE(text.find("Frameindex out of bound."), std::string::npos);
     EXPECT_TRUE(isFloor(view.pixelOf(picture, {-60, 0, 30})));
 }
