@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,10 +29,24 @@ std::string captureToPlay() {
     return (std::filesystem::path(KESTRUNE_SOURCE_DIR) / "samples" / "walk_curve.bvh").string();
 }
 
-// Plays frame after frame for a while and returns the frames drawn per second.
-double playFramesPerSecond(GSceneWindow& view, Fl_Value_Slider& slider, int frames) {
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+struct Playback {
+    double framesPerSecond;
+    // Processor time of the drawing thread per frame: the frame rate's bound on
+    // an otherwise idle machine (the rasteriser's own threads come on top).
+    double cpuMillisecondsPerFrame;
+};
+
+// Plays frame after frame for a while.
+Playback play(GSceneWindow& view, Fl_Value_Slider& slider, int frames) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    const double cpuStart = threadCpuSeconds();
     int drawn = 0;
     double elapsed = 0;
     while (elapsed < kSecondsPerFigure) {
@@ -44,7 +59,13 @@ double playFramesPerSecond(GSceneWindow& view, Fl_Value_Slider& slider, int fram
     view.make_current();
     glFinish();
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    return drawn / elapsed;
+    return {drawn / elapsed, (threadCpuSeconds() - cpuStart) * 1000 / drawn};
+}
+
+void print(const char* setting, const Playback& playback) {
+    std::printf("BENCH|scene fps, %s|%.1f|frames/s\n", setting, playback.framesPerSecond);
+    std::printf("BENCH|scene drawing thread CPU per frame, %s|%.2f|ms\n", setting,
+                playback.cpuMillisecondsPerFrame);
 }
 }  // namespace
 
@@ -78,11 +99,9 @@ int main() {
     const int frames = view.figure.numFrames;
     std::fprintf(stderr, "playing %s (%d frames)\n", path.c_str(), frames);
 
-    std::printf("BENCH|scene fps, defaults|%.1f|frames/s\n",
-                playFramesPerSecond(view, slider, frames));
+    print("defaults", play(view, slider, frames));
     view.setStrobing(true);
     view.setNumStrobes(15);
-    std::printf("BENCH|scene fps, 15 strobes|%.1f|frames/s\n",
-                playFramesPerSecond(view, slider, frames));
+    print("15 strobes", play(view, slider, frames));
     return 0;
 }
