@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 constexpr int kMaxLinks = 40;
+constexpr off_t kWritebackStep = 8 << 20;
 
 std::string systemError() { return std::strerror(errno); }
 
@@ -68,6 +69,7 @@ public:
             else p += written;
         }
         resetPutArea();
+        startWriteback();
         return !failed_;
     }
     bool failed() const { return failed_; }
@@ -87,10 +89,20 @@ protected:
 private:
     void resetPutArea() { setp(space_.data(), space_.data() + space_.size()); }
 
+    // Hands what is written so far to the disk while the rest is composed,
+    // so that the final fsync has little left to wait for.
+    void startWriteback() {
+        const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+        if (failed_ || end < 0 || end - writebackFrom_ < kWritebackStep) return;
+        ::sync_file_range(fd_, writebackFrom_, end - writebackFrom_, SYNC_FILE_RANGE_WRITE);
+        writebackFrom_ = end;
+    }
+
     int fd_;
     std::vector<char> space_;
     bool failed_ = false;
     std::string error_;
+    off_t writebackFrom_ = 0;
 };
 
 AtomicFileWriter::AtomicFileWriter(std::string target) : target_(std::move(target)) {}

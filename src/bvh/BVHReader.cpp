@@ -114,23 +114,21 @@ void BVHReader::begin(const std::string& name) {
 }
 
 int BVHReader::readLine(std::string_view line, std::uint64_t bytesLeft) {
-    if (tokenize(views_, line, kDelimiters) > 0) {
-        int code = 0;
-        if (mode_ == MOTION_DATA) {
-            code = readMotionData();
+    int code = 0;
+    if (mode_ == MOTION_DATA) {
+        if (!FrameLineParser::isBlank(line)) code = readMotionData(line);
+    } else if (tokenize(views_, line, kDelimiters) > 0) {
+        keyword_.assign(views_[0]);
+        toUpper(keyword_);
+        if (mode_ == BEFORE_HIERARCHY) {
+            code = readBeforeHierarchy();
         } else {
-            keyword_.assign(views_[0]);
-            toUpper(keyword_);
-            if (mode_ == BEFORE_HIERARCHY) {
-                code = readBeforeHierarchy();
-            } else {
-                tokens_.assign(views_.begin(), views_.end());
-                tokens_[0] = keyword_;
-                code = mode_ == IN_HIERARCHY ? readHierarchy() : readMotionHeader(bytesLeft);
-            }
+            tokens_.assign(views_.begin(), views_.end());
+            tokens_[0] = keyword_;
+            code = mode_ == IN_HIERARCHY ? readHierarchy() : readMotionHeader(bytesLeft);
         }
-        if (code != 0) return code;
     }
+    if (code != 0) return code;
     ++lineNumber_;
     return 0;
 }
@@ -202,6 +200,7 @@ int BVHReader::readMotionHeader(std::uint64_t bytesLeft) {
     }
     if (frames) return readFrameCount(bytesLeft);
     figure_.frameTime = toDouble(tokens_[2]);
+    frameLines_.emplace(*figure_.root);
     mode_ = MOTION_DATA;
     frameCounter_ = 0;
     return 0;
@@ -238,16 +237,15 @@ std::size_t BVHReader::channelsPerFrame() const {
     return channels;
 }
 
-int BVHReader::readMotionData() {
+int BVHReader::readMotionData(std::string_view line) {
     int code = 0;
     if (frameCounter_ < figure_.numFrames) {
-        int index = 0;
-        code = figure_.root->readFrameData(views_, index);
-        if (static_cast<std::size_t>(index) != views_.size()) {
+        const FrameLineParser::Result read = frameLines_->read(line);
+        if (read.index != read.tokens) {
             std::cout << "** Warning, not all the data was used.\n"
-                      << "** - LastTokenIndex = " << index << ",\t NumberTokens = " << views_.size()
-                      << '\n';
+                      << "** - LastTokenIndex = " << read.index << ",\t NumberTokens = " << read.tokens << '\n';
         }
+        code = read.code;
     }
     ++frameCounter_;
     return code;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "bvh/FrameLineParser.h"
 #include "bvh/TextUtils.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,7 +39,7 @@ private:
     int readHierarchy();
     int readMotionHeader(std::uint64_t bytesLeft);
     int readFrameCount(std::uint64_t bytesLeft);
-    int readMotionData();
+    int readMotionData(std::string_view line);
     int openChild(bool named);
     int unknownKeyword();
 
@@ -53,6 +55,7 @@ private:
     std::int64_t lineNumber_ = 1;
     std::int64_t frameCounter_ = 0;  // data lines since the "Frame Time:" line
     bool framesLineRead_ = false;
+    std::optional<FrameLineParser> frameLines_;  // from the "Frame Time:" line on
     TokenViews views_;
     StrVec tokens_;                  // the views as strings, for hierarchy lines
     std::string keyword_;            // the first token upper-cased

@@ -2,6 +2,7 @@
 
 #include "bvh/AtomicFileWriter.h"
 #include "bvh/ErrorReport.h"
+#include "bvh/FixedPointText.h"
 #include "bvh/RootTurn.h"
 
 #include <algorithm>
@@ -29,22 +30,20 @@ bool hasFrame(const DataContainer& data, int frameIndex) {
            (!declares(data.format, ROTATE) || i < data.rotations.size());
 }
 
-// Appends " value" per channel, in schema order; translation and rotation
-// may be null when the schema declares no channel of that kind.
-void appendValues(std::string& line, const DataFormat& format, const Vector3* translation,
-                  const Vector3* rotation) {
-    char text[kNumberTextSize];
+// Writes " value" per channel, in schema order, at out (room for
+// kNumberTextSize + 1 characters per channel); translation and rotation may be
+// null when the schema declares no channel of that kind. Returns the end.
+char* writeValues(char* out, const DataFormat& format, const Vector3* translation, const Vector3* rotation) {
     for (int i = 0; i < channelCount(format); ++i) {
         const ChannelDesc& c = format.channels[i];
-        line += ' ';
+        *out++ = ' ';
         const Vector3* sample = c.type == TRANSLATE ? translation : c.type == ROTATE ? rotation : nullptr;
-        if (sample && c.axis >= 0 && c.axis <= 2) line.append(text, formatNumber(text, component(*sample, c.axis)));
+        if (sample && c.axis >= 0 && c.axis <= 2) out = writeFixedFive(out, component(*sample, c.axis));
     }
+    return out;
 }
 
-void writeLine(std::ostream& out, const std::string& line) {
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-}
+constexpr std::size_t kValueRoom = kNumberTextSize + 1;
 
 void writeOffset(std::ostream& out, const Vector3& offset, int tabs) {
     writeTabs(out, tabs);
@@ -79,13 +78,29 @@ public:
                            [&](const BVHNode* joint) { return ::hasFrame(samples(joint), frameIndex); });
     }
 
-    // Appends the frame's values; the caller has checked hasFrame.
-    void append(std::string& line, int frameIndex) const {
+    // A line of frame values with its line end: the room it needs at most.
+    std::size_t lineRoom() const {
+        std::size_t channels = 0;
+        for (const BVHNode* joint : joints_) channels += channelCount(joint->data.format);
+        return channels * kValueRoom + 1;
+    }
+
+    // Writes the frame's values at out (lineRoom); the caller has checked hasFrame.
+    char* write(char* out, int frameIndex) const {
         for (const BVHNode* joint : joints_) {
             const DataContainer& data = samples(joint);
-            appendValues(line, joint->data.format, sampleAt(data.positions, frameIndex),
-                         sampleAt(data.rotations, frameIndex));
+            out = writeValues(out, joint->data.format, sampleAt(data.positions, frameIndex),
+                              sampleAt(data.rotations, frameIndex));
         }
+        return out;
+    }
+
+    // Writes the frame's values to the stream, with a line end if asked.
+    void write(std::ostream& out, int frameIndex, bool endLine, std::vector<char>& buffer) const {
+        buffer.resize(lineRoom());
+        char* end = write(buffer.data(), frameIndex);
+        if (endLine) *end++ = '\n';
+        out.write(buffer.data(), end - buffer.data());
     }
 
 private:
@@ -164,13 +179,8 @@ void writeMotionHeader(std::ostream& out, const BVHFigure& figure) {
 
 void writeFrames(std::ostream& out, const BVHFigure& figure, const DataContainer& drawnRoot) {
     const FrameLines lines(*figure.root, &drawnRoot);
-    std::string line;
-    for (int i = 0; i < figure.numFrames; ++i) {
-        line.clear();
-        lines.append(line, i);
-        line += '\n';
-        writeLine(out, line);
-    }
+    std::vector<char> buffer;
+    for (int i = 0; i < figure.numFrames; ++i) lines.write(out, i, true, buffer);
 }
 }  // namespace
 
@@ -240,18 +250,18 @@ int BVHNode::writeNode(std::ostream& out, int depth, bool isRoot) const {
 int BVHNode::writeFrame(std::ostream& out, int frameIndex) const {
     const FrameLines lines(*this);
     if (!lines.hasFrame(frameIndex)) return 15;
-    std::string line;
-    lines.append(line, frameIndex);
-    writeLine(out, line);
+    std::vector<char> buffer;
+    lines.write(out, frameIndex, false, buffer);
     return 0;
 }
 
 int DataContainer::writeFrame(std::ostream& out, int frameIndex) const {
     if (!hasFrame(*this, frameIndex)) return 15;
-    std::string line;
-    appendValues(line, format, frameIndex < static_cast<int>(positions.size()) ? &positions[frameIndex] : nullptr,
-                 frameIndex < static_cast<int>(rotations.size()) ? &rotations[frameIndex] : nullptr);
-    writeLine(out, line);
+    const std::size_t i = static_cast<std::size_t>(frameIndex);
+    std::vector<char> buffer(channelCount(format) * kValueRoom);
+    const char* end = writeValues(buffer.data(), format, i < positions.size() ? &positions[i] : nullptr,
+                                  i < rotations.size() ? &rotations[i] : nullptr);
+    out.write(buffer.data(), end - buffer.data());
     return 0;
 }
 

@@ -1,0 +1,140 @@
+#include "bvh/FrameLineParser.h"
+
+#include "bvh/BVHNode.h"
+#include "bvh/ErrorReport.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace {
+// The reader's delimiters: space, colon, tab, line feed.
+constexpr std::array<bool, 256> kDelimiter = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {' ', ':', '\t', '\n'}) table[c] = true;
+    return table;
+}();
+
+bool isDelimiter(char c) { return kDelimiter[static_cast<unsigned char>(c)]; }
+
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPower = 22;
+constexpr int kMaxExactDigits = 15;
+
+// The text between two delimiter runs.
+class Cursor {
+public:
+    explicit Cursor(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+
+    bool atToken() {
+        while (p_ < end_ && isDelimiter(*p_)) ++p_;
+        return p_ < end_;
+    }
+
+    // Converts the token at the cursor and moves past it. Plain decimals of
+    // up to 15 digits are exact in one division by an exact power of ten;
+    // every other text goes to toDouble.
+    double number() {
+        const char* start = p_;
+        const char* p = p_;
+        const bool negative = *p == '-';
+        p += negative;
+        std::uint64_t mantissa = 0;
+        const char* point = nullptr;
+        const char* firstDigit = p;
+        for (; p < end_; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - '0';
+            if (digit < 10) mantissa = mantissa * 10 + digit;
+            else if (*p == '.' && !point) point = p;
+            else break;
+        }
+        p_ = p;
+        const std::ptrdiff_t digits = (p - firstDigit) - (point ? 1 : 0);
+        const int scale = point ? static_cast<int>(p - point - 1) : 0;
+        const bool plain = digits > 0 && digits <= kMaxExactDigits && scale <= kMaxExactPower &&
+                           (p == end_ || isDelimiter(*p));
+        if (!plain) return slowNumber(start);
+        const double value = static_cast<double>(mantissa) / kExactPowers[scale];
+        return negative ? -value : value;
+    }
+
+    void skipToken() {
+        while (p_ < end_ && !isDelimiter(*p_)) ++p_;
+    }
+
+private:
+    double slowNumber(const char* start) {
+        skipToken();
+        return toDouble(std::string_view(start, static_cast<std::size_t>(p_ - start)));
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
+}  // namespace
+
+// Where each channel's value goes: slots 0-2 translation x y z, 3-5 rotation
+// x y z, 6 nowhere (the value is consumed and dropped).
+FrameLineParser::Joint FrameLineParser::makeJoint(DataContainer& data) {
+    Joint joint{&data, std::clamp(data.format.numChannels, 0, 6), {}, false, false};
+    for (int i = 0; i < joint.channels; ++i) {
+        const ChannelDesc& c = data.format.channels[i];
+        const bool valid = c.axis >= 0 && c.axis <= 2 && (c.type == TRANSLATE || c.type == ROTATE);
+        joint.slot[i] = valid ? (c.type == ROTATE ? 3 : 0) + c.axis : 6;
+        joint.translates |= valid && c.type == TRANSLATE;
+        joint.rotates |= valid && c.type == ROTATE;
+    }
+    return joint;
+}
+
+void FrameLineParser::store(const Joint& joint, const double* sample) {
+    DataContainer& data = *joint.data;
+    data.hasPositions |= joint.translates;
+    data.hasRotations |= joint.rotates;
+    if (data.hasPositions) data.positions.emplace_back(sample[0], sample[1], sample[2]);
+    if (data.hasRotations) data.rotations.emplace_back(sample[3], sample[4], sample[5]);
+}
+
+FrameLineParser::FrameLineParser(BVHNode& root) {
+    std::vector<BVHNode*> pending{&root};
+    while (!pending.empty()) {
+        BVHNode* node = pending.back();
+        pending.pop_back();
+        if (node->isLeaf()) continue;
+        joints_.push_back(makeJoint(node->data));
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.push_back(child->get());
+    }
+}
+
+bool FrameLineParser::isBlank(std::string_view line) {
+    return std::all_of(line.begin(), line.end(), isDelimiter);
+}
+
+FrameLineParser::Result FrameLineParser::read(std::string_view line) const {
+    Result result;
+    Cursor cursor(line);
+    double sample[7];  // translation, rotation, and a slot for dropped values
+    for (const Joint& joint : joints_) {
+        std::fill_n(sample, 6, 0.0);
+        int taken = 0;
+        for (; taken < joint.channels && cursor.atToken(); ++taken) {
+            const double value = cursor.number();
+            sample[joint.slot[taken]] = value;
+        }
+        if (taken < joint.channels) {
+            reportError("DataContainer::setData()", "Not enough data in string vector to fill data.");
+            result.code = 9;
+            result.tokens = result.index + taken;
+            return result;
+        }
+        store(joint, sample);
+        result.index += joint.channels;
+    }
+    result.tokens = result.index;
+    for (; cursor.atToken(); cursor.skipToken()) ++result.tokens;
+    return result;
+}

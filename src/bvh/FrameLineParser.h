@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class BVHNode;
+class DataContainer;
+
+// Reads one frame line of a BVH file into the samples of every non-leaf joint
+// in depth-first pre-order, as BVHNode::readFrameData does, but in a single
+// pass over the text: tokens are found and converted as they are met, and
+// nothing is allocated per token. Numbers convert exactly as toDouble does.
+class FrameLineParser {
+public:
+    struct Result {
+        int code = 0;             // 0, or 9 when the line holds too few values
+        std::int64_t index = 0;   // tokens consumed by the joints that were read
+        std::int64_t tokens = 0;  // tokens on the line
+    };
+
+    explicit FrameLineParser(BVHNode& root);
+
+    // A line of delimiters only (or empty) is no frame.
+    static bool isBlank(std::string_view line);
+    Result read(std::string_view line) const;
+
+private:
+    struct Joint {
+        DataContainer* data;
+        int channels;
+        int slot[6];  // per channel: the sample component it fills
+        bool translates;
+        bool rotates;
+    };
+    static Joint makeJoint(DataContainer& data);
+    static void store(const Joint& joint, const double* sample);
+
+    std::vector<Joint> joints_;
+};
