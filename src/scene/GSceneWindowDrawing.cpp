@@ -210,10 +210,12 @@ void GSceneWindow::draw_bound_box(bool shadow) {
     CHECK_GL_ERROR();
 }
 
+// A clip without frames (a bare hierarchy) has no pose to draw: it is skipped
+// quietly rather than reported on every paint.
 void GSceneWindow::draw_figure(bool shadow) {
-    if (figure.root && frameSlider) {
+    if (figure.root && frameSlider && figure.numFrames > 0) {
         const int current = currentFrame();
-        if (strobing) {
+        if (strobing && strobeFrameDelay > 0) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_DST_ALPHA);
             const int oldest = current - numStrobes * strobeFrameDelay;

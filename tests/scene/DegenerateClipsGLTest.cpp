@@ -137,9 +137,12 @@ TEST_P(DegenerateClipTest, LoadsDrawsPlaysDragsAndSaves) {
 
     {
         OutputCapture errors(2);
+        OutputCapture reports;
         drawNow();
         playTicks(3);
         EXPECT_EQ(errors.text().find("OpenGL Error"), std::string::npos);
+        // Not even a clip without frames is reported on every paint.
+        EXPECT_EQ(reports.text().find("Error occured"), std::string::npos);
     }
 
     if (!pathPoints().empty()) {
