@@ -1,0 +1,177 @@
+// Joint positions as the figure draws them, read back from OpenGL feedback,
+// against the reference positions of the shared captures, after a round trip
+// through the writer, and after saving a moved and turned figure.
+#include "BVHFiles.h"
+#include "GLFeedback.h"
+#include "GLTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace {
+struct Capture {
+    const char* name;
+    double tolerance;
+};
+
+const Capture kCaptures[] = {
+    {"cmu_131_01", 1e-3}, {"cmu_131_02", 1e-3}, {"cmu_scaled_131_01", 1e-4}, {"figure8_walk", 1e-3}};
+
+struct ReferenceJoint {
+    std::string name;
+    Vector3 position;
+};
+
+// frame -> the joints in depth-first pre-order, End Sites included.
+std::map<int, std::vector<ReferenceJoint>> readReference(const std::string& path) {
+    std::map<int, std::vector<ReferenceJoint>> frames;
+    std::istringstream in(readWholeFile(path));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+        if (fields.size() < 6) continue;
+        frames[std::stoi(fields[0])].push_back(
+            {fields[2], Vector3(std::stod(fields[3]), std::stod(fields[4]), std::stod(fields[5]))});
+    }
+    return frames;
+}
+
+std::vector<const BVHNode*> preOrder(const BVHNode& root) {
+    std::vector<const BVHNode*> nodes;
+    std::vector<const BVHNode*> pending{&root};
+    while (!pending.empty()) {
+        const BVHNode* node = pending.back();
+        pending.pop_back();
+        nodes.push_back(node);
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.push_back(child->get());
+    }
+    return nodes;
+}
+
+// Every node's origin at one frame, in pre-order, from the bone lines the
+// figure draws inside an orthographic box around `around`.
+std::vector<Vector3> drawnPositions(const BVHFigure& f, int frame, const std::vector<Vector3>& around) {
+    Vector3 low = around.front(), high = around.front();
+    for (const Vector3& p : around) {
+        low.set(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high.set(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    Vector3 centre;
+    centre.setMidpoint(low, high);
+    const double half = 1.2 * std::max({high.x - low.x, high.y - low.y, high.z - low.z}) / 2.0 + 0.1;
+    GLTestContext::makeCurrent();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(centre.x - half, centre.x + half, centre.y - half, centre.y + half, -centre.z - half, -centre.z + half);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    const Feedback feedback = captureFeedback([&] { EXPECT_EQ(f.drawFigure(frame, 0, true, false, false, nullptr), 0); });
+    glPopMatrix();
+
+    const std::vector<const BVHNode*> nodes = preOrder(*f.root);
+    std::map<const BVHNode*, std::size_t> index;
+    for (std::size_t i = 0; i < nodes.size(); ++i) index[nodes[i]] = i;
+    std::vector<Vector3> positions(nodes.size());
+    std::size_t line = 0;
+    for (const BVHNode* node : nodes) {
+        for (const auto& child : node->children) {
+            if (line >= feedback.lines.size()) return {};
+            if (line == 0) positions[0] = feedback.lines[0][0].p;
+            positions[index[child.get()]] = feedback.lines[line++][1].p;
+        }
+    }
+    return positions;
+}
+
+void expectNear(const std::vector<Vector3>& got, const std::vector<Vector3>& expected, double tolerance) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, expected[i].x, tolerance) << "joint " << i;
+        EXPECT_NEAR(got[i].y, expected[i].y, tolerance) << "joint " << i;
+        EXPECT_NEAR(got[i].z, expected[i].z, tolerance) << "joint " << i;
+    }
+}
+
+void expectReferencePositions(const BVHFigure& f, const std::string& csv, double tolerance) {
+    for (const auto& [frame, joints] : readReference(csv)) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        std::vector<Vector3> expected;
+        for (const ReferenceJoint& j : joints) expected.push_back(j.position);
+        const std::vector<const BVHNode*> nodes = preOrder(*f.root);
+        ASSERT_EQ(nodes.size(), joints.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->name, joints[i].name);
+        expectNear(drawnPositions(f, frame, expected), expected, tolerance);
+    }
+}
+
+std::string csvOf(const std::string& name) { return (sharedBvhDir() / (name + ".joints.csv")).string(); }
+}  // namespace
+
+TEST(BVHJointPositions, SharedCapturesDrawTheReferencePositions) {
+    REQUIRE_SHARED_BVH(cmu_131_01);
+    for (const Capture& c : kCaptures) {
+        SCOPED_TRACE(c.name);
+        BVHFigure f;
+        OutputCapture capture;
+        ASSERT_EQ(f.readFile(sharedBvh(std::string(c.name) + ".bvh")), 0);
+        capture.text();
+        expectReferencePositions(f, csvOf(c.name), c.tolerance);
+    }
+}
+
+TEST(BVHJointPositions, WrittenCapturesDrawTheReferencePositions) {
+    REQUIRE_SHARED_BVH(cmu_131_01);
+    for (const Capture& c : kCaptures) {
+        SCOPED_TRACE(c.name);
+        BVHFigure f;
+        OutputCapture capture;
+        ASSERT_EQ(f.readFile(sharedBvh(std::string(c.name) + ".bvh")), 0);
+        const std::string path = (makeTempDir("bvh") / "saved.bvh").string();
+        ASSERT_EQ(f.writeFile(path), 0);
+        BVHFigure back;
+        ASSERT_EQ(back.readFile(path), 0);
+        capture.text();
+        expectReferencePositions(back, csvOf(c.name), c.tolerance);
+    }
+}
+
+// The saved file, read again without any path edit, draws the figure where
+// and as it was drawn before saving: moved, offset and turned.
+TEST(BVHJointPositions, SavedFileDrawsWhatWasDrawn) {
+    REQUIRE_SHARED_BVH(cmu_131_01);
+    for (const char* name : {"cmu_131_01", "figure8_walk"}) {  // Z Y X root at 0; X Y Z root off 0
+        SCOPED_TRACE(name);
+        BVHFigure f;
+        OutputCapture capture;
+        ASSERT_EQ(f.readFile(sharedBvh(std::string(name) + ".bvh")), 0);
+        for (int i = 0; i < f.numFrames; ++i) {
+            f.placementTrack[i] = f.placementTrack[i].plus(Vector3(5, 0, -3));
+            f.offsetTrack[i] = Vector3(1, 0.5, 2);
+            f.yawTrack[i].setY(i % 7 == 0 ? 0.0 : 30.0 + 0.1 * i);
+        }
+        const std::vector<int> frames = {0, 1, 250, f.numFrames - 1};
+        std::vector<std::vector<Vector3>> drawn;
+        for (int frame : frames) {
+            const std::vector<Vector3> rough = drawnPositions(f, frame, {Vector3(-400, -400, -400), Vector3(400, 400, 400)});
+            drawn.push_back(drawnPositions(f, frame, rough));
+        }
+        const std::string path = (makeTempDir("bvh") / "saved.bvh").string();
+        ASSERT_EQ(f.writeFile(path), 0);
+        BVHFigure back;
+        ASSERT_EQ(back.readFile(path), 0);
+        const std::string output = capture.text();
+        EXPECT_EQ(output.find("**"), std::string::npos) << output;
+        for (std::size_t k = 0; k < frames.size(); ++k) {
+            SCOPED_TRACE("frame " + std::to_string(frames[k]));
+            expectNear(drawnPositions(back, frames[k], drawn[k]), drawn[k], 1e-3);
+        }
+    }
+}
