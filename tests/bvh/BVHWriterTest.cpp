@@ -314,3 +314,37 @@ TEST(BVHWriter, SharedCapturesRoundTripToFiveDecimals) {
         }
     }
 }
+
+// A root without rotation channels cannot carry the turn: the rest is saved.
+TEST(BVHWriter, TurnTheRootCannotHoldIsSavedWithAWarning) {
+    BVHFigure f;
+    load(f, kTranslationOnly);
+    f.yawTrack[1].setY(90.0);
+    const std::string path = (makeTempDir("bvh") / "out.bvh").string();
+    std::string output;
+    ASSERT_EQ(save(f, path, &output), 0);
+    EXPECT_EQ(output, "** Warning, the root's rotation channels cannot hold its turn: it is saved unturned.\n");
+    EXPECT_NE(readWholeFile(path).find("Frames:2\n"), std::string::npos);
+}
+
+TEST(BVHWriter, TurnAndOffsetsCountOnlyWhileTheyAreDrawn) {
+    BVHFigure f;
+    load(f, replaced(kTwoFrameClip, "\tOFFSET 0 0 0\n\tCHANNELS 6", "\tOFFSET 1 0 0\n\tCHANNELS 6"));
+    f.yawTrack[0].setY(90.0);
+    f.offsetTrack[1] = Vector3(1, 1, 1);
+    f.setAdjustRotation(false);
+    f.setAdjustOffsets(false);
+    const std::string path = (makeTempDir("bvh") / "out.bvh").string();
+    ASSERT_EQ(save(f, path), 0);
+    EXPECT_EQ(readWholeFile(path).substr(readWholeFile(path).find("Frame Time")),
+              kWrittenTwoFrameClip.substr(kWrittenTwoFrameClip.find("Frame Time")));
+
+    // Drawn turned by 90 about the placed root, the OFFSET (1, 0, 0) ends at
+    // (0, 0, -1): the root's translation moves by (-1, 0, -1).
+    f.setAdjustRotation(true);
+    f.root->data.rotations[0] = Vector3(0, 30, 0);
+    ASSERT_EQ(save(f, path), 0);
+    EXPECT_NE(readWholeFile(path).find("\n 0.00000 2.00000 2.00000 0.00000 0.00000 120.00000 4.00000 5.00000 6.00000\n"),
+              std::string::npos)
+        << readWholeFile(path);
+}
