@@ -20,6 +20,18 @@ int BVHFigure::clear() {
     return 0;
 }
 
+void BVHFigure::adoptMotion(BVHFigure&& from) {
+    root = std::move(from.root);
+    offsetTrack = std::move(from.offsetTrack);
+    headingTrack = std::move(from.headingTrack);
+    yawTrack = std::move(from.yawTrack);
+    placementTrack = std::move(from.placementTrack);
+    storedHeadings = std::move(from.storedHeadings);
+    fileName = std::move(from.fileName);
+    numFrames = from.numFrames;
+    frameTime = from.frameTime;
+}
+
 void BVHFigure::printInfo() const {
     if (fileName.empty()) {
         std::cout << "No File Loaded." << std::endl;

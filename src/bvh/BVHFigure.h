@@ -27,6 +27,9 @@ public:
     void setAdjustRotation(bool on) { adjustRotation = on; }
 
     int clear();
+    // Takes over the motion of another figure (tree, tracks, file name, frame
+    // count and time), keeping this figure's switches.
+    void adoptMotion(BVHFigure&& from);
     void printInfo() const;
     void resizeTracks(int n);
 

@@ -19,19 +19,6 @@ const char* const kChooserMessage = "Pick a BVH File";
 const char* const kChooserPattern = "{*.bvh}";
 const char* const kChooserStart = ".";
 
-// Moves the motion of a freshly read figure into the scene's own figure
-// object (the path refers to it), keeping the switches the user set there.
-void adoptMotion(BVHFigure& into, BVHFigure&& from) {
-    into.root = std::move(from.root);
-    into.offsetTrack = std::move(from.offsetTrack);
-    into.headingTrack = std::move(from.headingTrack);
-    into.yawTrack = std::move(from.yawTrack);
-    into.placementTrack = std::move(from.placementTrack);
-    into.fileName = std::move(from.fileName);
-    into.numFrames = from.numFrames;
-    into.frameTime = from.frameTime;
-}
-
 // Frames 0, step, 2 step, ... below the frame count, then the last frame.
 std::vector<int> pathSampleFrames(int frames, int step) {
     std::vector<int> samples;
@@ -75,7 +62,7 @@ void GSceneWindow::readBVHFile() {
         reportErrorCode(kLoadPlace, code);
         return;
     }
-    adoptMotion(figure, std::move(loaded));
+    figure.adoptMotion(std::move(loaded));
 
     fitControlsToClip();
     if (figure.root) {
