@@ -200,7 +200,6 @@ int BVHReader::readMotionHeader(std::uint64_t bytesLeft) {
     }
     if (frames) return readFrameCount(bytesLeft);
     figure_.frameTime = toDouble(tokens_[2]);
-    frameLines_.emplace(*figure_.root);
     mode_ = MOTION_DATA;
     frameCounter_ = 0;
     return 0;
@@ -215,7 +214,7 @@ int BVHReader::readFrameCount(std::uint64_t bytesLeft) {
         reportError(kWhere, "The number of frames is negative.  Line Dump = ", joinTokens(tokens_));
         return 13;
     }
-    const std::uint64_t bytesPerFrame = 2 * std::max<std::size_t>(channelsPerFrame(), 1);
+    const std::uint64_t bytesPerFrame = 2 * std::max<std::size_t>(frameLines().valuesPerLine(), 1);
     const int room = static_cast<int>(std::min<std::uint64_t>(count, bytesLeft / bytesPerFrame + 1));
     figure_.numFrames = count;
     figure_.root->allocateFrames(room);
@@ -224,23 +223,16 @@ int BVHReader::readFrameCount(std::uint64_t bytesLeft) {
     return 0;
 }
 
-std::size_t BVHReader::channelsPerFrame() const {
-    std::size_t channels = 0;
-    std::vector<const BVHNode*> pending{figure_.root.get()};
-    while (!pending.empty()) {
-        const BVHNode* node = pending.back();
-        pending.pop_back();
-        if (node->isLeaf()) continue;
-        channels += static_cast<std::size_t>(std::clamp(node->data.format.numChannels, 0, 6));
-        for (const auto& child : node->children) pending.push_back(child.get());
-    }
-    return channels;
+// The hierarchy is complete once the motion section has begun.
+const FrameLineParser& BVHReader::frameLines() {
+    if (!frameLines_) frameLines_.emplace(*figure_.root);
+    return *frameLines_;
 }
 
 int BVHReader::readMotionData(std::string_view line) {
     int code = 0;
     if (frameCounter_ < figure_.numFrames) {
-        const FrameLineParser::Result read = frameLines_->read(line);
+        const FrameLineParser::Result read = frameLines().read(line);
         if (read.index != read.tokens) {
             std::cout << "** Warning, not all the data was used.\n"
                       << "** - LastTokenIndex = " << read.index << ",\t NumberTokens = " << read.tokens << '\n';

@@ -43,7 +43,7 @@ private:
     int openChild(bool named);
     int unknownKeyword();
 
-    std::size_t channelsPerFrame() const;
+    const FrameLineParser& frameLines();
     void reconcileFrameCount();
     void fillPlacementTrack();
 
@@ -55,7 +55,7 @@ private:
     std::int64_t lineNumber_ = 1;
     std::int64_t frameCounter_ = 0;  // data lines since the "Frame Time:" line
     bool framesLineRead_ = false;
-    std::optional<FrameLineParser> frameLines_;  // from the "Frame Time:" line on
+    std::optional<FrameLineParser> frameLines_;  // made in the motion section
     TokenViews views_;
     StrVec tokens_;                  // the views as strings, for hierarchy lines
     std::string keyword_;            // the first token upper-cased

@@ -3,6 +3,7 @@
 #include "bvh/AtomicFileWriter.h"
 #include "bvh/ErrorReport.h"
 #include "bvh/FixedPointText.h"
+#include "bvh/FramedJoints.h"
 #include "bvh/RootTurn.h"
 
 #include <algorithm>
@@ -50,28 +51,12 @@ void writeOffset(std::ostream& out, const Vector3& offset, int tabs) {
     out << BVHKeywords[KW_OFFSET].written << ' ' << offset.x << ' ' << offset.y << ' ' << offset.z << '\n';
 }
 
-// The non-leaf joints of a subtree in the order their values appear on a
-// frame line: depth-first pre-order.
-std::vector<const BVHNode*> framedJoints(const BVHNode& top) {
-    std::vector<const BVHNode*> joints;
-    std::vector<const BVHNode*> pending{&top};
-    while (!pending.empty()) {
-        const BVHNode* node = pending.back();
-        pending.pop_back();
-        if (node->isLeaf()) continue;
-        joints.push_back(node);
-        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
-            pending.push_back(child->get());
-    }
-    return joints;
-}
-
 // Composes frame lines of a subtree; the top joint's samples may be replaced
 // by others (the root as it is drawn).
 class FrameLines {
 public:
     explicit FrameLines(const BVHNode& top, const DataContainer* topSamples = nullptr)
-        : joints_(framedJoints(top)), topSamples_(topSamples ? topSamples : &top.data) {}
+        : joints_(framedJoints<const BVHNode>(top)), topSamples_(topSamples ? topSamples : &top.data) {}
 
     bool hasFrame(int frameIndex) const {
         return std::all_of(joints_.begin(), joints_.end(),

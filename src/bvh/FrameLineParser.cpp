@@ -2,6 +2,7 @@
 
 #include "bvh/BVHNode.h"
 #include "bvh/ErrorReport.h"
+#include "bvh/FramedJoints.h"
 
 #include <algorithm>
 #include <array>
@@ -99,14 +100,9 @@ void FrameLineParser::store(const Joint& joint, const double* sample) {
 }
 
 FrameLineParser::FrameLineParser(BVHNode& root) {
-    std::vector<BVHNode*> pending{&root};
-    while (!pending.empty()) {
-        BVHNode* node = pending.back();
-        pending.pop_back();
-        if (node->isLeaf()) continue;
+    for (BVHNode* node : framedJoints(root)) {
         joints_.push_back(makeJoint(node->data));
-        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
-            pending.push_back(child->get());
+        valuesPerLine_ += joints_.back().channels;
     }
 }
 

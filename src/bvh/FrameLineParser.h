@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     // A line of delimiters only (or empty) is no frame.
     static bool isBlank(std::string_view line);
     Result read(std::string_view line) const;
+    // How many values a complete frame line holds.
+    std::size_t valuesPerLine() const { return valuesPerLine_; }
 
 private:
     struct Joint {
@@ -37,4 +40,5 @@ private:
     static void store(const Joint& joint, const double* sample);
 
     std::vector<Joint> joints_;
+    std::size_t valuesPerLine_ = 0;
 };

@@ -13,7 +13,7 @@
 #include <string>
 
 // A root with six channels, a Chest with three rotations and an End Site,
-// two frames.
+// two frames; the hierarchy is laid out as the writer writes it.
 inline const std::string kTwoFrameClip =
     "HIERARCHY\n"
     "ROOT Hips\n"
@@ -62,6 +62,14 @@ inline ReadResult readText(BVHFigure& figure, const std::string& text) {
     OutputCapture capture;
     const int code = figure.readFile(path);
     return {code, capture.text(), path};
+}
+
+// Runs a read or write with its console output swallowed (but not the
+// test's own failure messages, which come after).
+template <typename Operation>
+int quietly(Operation operation) {
+    OutputCapture capture;
+    return operation();
 }
 
 // Replaces the first occurrence of `what` in text.

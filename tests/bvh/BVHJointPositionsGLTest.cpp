@@ -115,30 +115,17 @@ void expectReferencePositions(const BVHFigure& f, const std::string& csv, double
 std::string csvOf(const std::string& name) { return (sharedBvhDir() / (name + ".joints.csv")).string(); }
 }  // namespace
 
-TEST(BVHJointPositions, SharedCapturesDrawTheReferencePositions) {
+TEST(BVHJointPositions, SharedCapturesAndTheirSavedCopiesDrawTheReferencePositions) {
     REQUIRE_SHARED_BVH(cmu_131_01);
     for (const Capture& c : kCaptures) {
         SCOPED_TRACE(c.name);
         BVHFigure f;
-        OutputCapture capture;
-        ASSERT_EQ(f.readFile(sharedBvh(std::string(c.name) + ".bvh")), 0);
-        capture.text();
+        ASSERT_EQ(quietly([&] { return f.readFile(sharedBvh(std::string(c.name) + ".bvh")); }), 0);
         expectReferencePositions(f, csvOf(c.name), c.tolerance);
-    }
-}
-
-TEST(BVHJointPositions, WrittenCapturesDrawTheReferencePositions) {
-    REQUIRE_SHARED_BVH(cmu_131_01);
-    for (const Capture& c : kCaptures) {
-        SCOPED_TRACE(c.name);
-        BVHFigure f;
-        OutputCapture capture;
-        ASSERT_EQ(f.readFile(sharedBvh(std::string(c.name) + ".bvh")), 0);
         const std::string path = (makeTempDir("bvh") / "saved.bvh").string();
-        ASSERT_EQ(f.writeFile(path), 0);
+        ASSERT_EQ(quietly([&] { return f.writeFile(path); }), 0);
         BVHFigure back;
-        ASSERT_EQ(back.readFile(path), 0);
-        capture.text();
+        ASSERT_EQ(quietly([&] { return back.readFile(path); }), 0);
         expectReferencePositions(back, csvOf(c.name), c.tolerance);
     }
 }
@@ -150,8 +137,7 @@ TEST(BVHJointPositions, SavedFileDrawsWhatWasDrawn) {
     for (const char* name : {"cmu_131_01", "figure8_walk"}) {  // Z Y X root at 0; X Y Z root off 0
         SCOPED_TRACE(name);
         BVHFigure f;
-        OutputCapture capture;
-        ASSERT_EQ(f.readFile(sharedBvh(std::string(name) + ".bvh")), 0);
+        ASSERT_EQ(quietly([&] { return f.readFile(sharedBvh(std::string(name) + ".bvh")); }), 0);
         for (int i = 0; i < f.numFrames; ++i) {
             f.placementTrack[i] = f.placementTrack[i].plus(Vector3(5, 0, -3));
             f.offsetTrack[i] = Vector3(1, 0.5, 2);
@@ -164,10 +150,13 @@ TEST(BVHJointPositions, SavedFileDrawsWhatWasDrawn) {
             drawn.push_back(drawnPositions(f, frame, rough));
         }
         const std::string path = (makeTempDir("bvh") / "saved.bvh").string();
-        ASSERT_EQ(f.writeFile(path), 0);
+        OutputCapture capture;
+        const int saved = f.writeFile(path);
         BVHFigure back;
-        ASSERT_EQ(back.readFile(path), 0);
+        const int read = back.readFile(path);
         const std::string output = capture.text();
+        ASSERT_EQ(saved, 0);
+        ASSERT_EQ(read, 0);
         EXPECT_EQ(output.find("**"), std::string::npos) << output;
         for (std::size_t k = 0; k < frames.size(); ++k) {
             SCOPED_TRACE("frame " + std::to_string(frames[k]));

@@ -236,15 +236,16 @@ TEST(BVHReader, MissingFileEmptiesTheFigureWithOneReport) {
     ASSERT_EQ(readText(f, kTwoFrameClip).code, 0);
     const std::string missing = (makeTempDir("bvh") / "missing.bvh").string();
     OutputCapture capture;
-    EXPECT_EQ(f.readFile(missing), 4);
-    EXPECT_EQ(capture.text(), basicReport("BVHFigure::readFile()", "Can't open file: " + missing));
+    const int code = f.readFile(missing);
+    const std::string output = capture.text();
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(output, basicReport("BVHFigure::readFile()", "Can't open file: " + missing));
     expectEmpty(f);
 }
 
 TEST(BVHReader, AFolderIsNoFile) {
     BVHFigure f;
-    OutputCapture capture;
-    EXPECT_EQ(f.readFile(makeTempDir("bvh").string()), 4);
+    EXPECT_EQ(quietly([&] { return f.readFile(makeTempDir("bvh").string()); }), 4);
     expectEmpty(f);
 }
 
@@ -326,8 +327,10 @@ TEST(BVHReader, FileReadsAsTheSameTextInMemory) {
     ASSERT_EQ(r.code, 0);
     BVHFigure fromMemory;
     OutputCapture capture;
-    ASSERT_EQ(BVHReader(fromMemory).readBuffer(text, r.path), 0);
-    EXPECT_EQ(capture.text(), r.output);
+    const int code = BVHReader(fromMemory).readBuffer(text, r.path);
+    const std::string output = capture.text();
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(output, r.output);
     ASSERT_EQ(fromFile.numFrames, 30003);
     const auto& a = fromFile.root->children[0]->data.rotations;
     const auto& b = fromMemory.root->children[0]->data.rotations;

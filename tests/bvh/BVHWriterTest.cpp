@@ -14,22 +14,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+// The clip's hierarchy is already in the writer's layout.
 const std::string kWrittenTwoFrameClip =
-    "HIERARCHY\n"
-    "ROOT Hips\n"
-    "{\n"
-    "\tOFFSET 0 0 0\n"
-    "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
-    "\tJOINT Chest\n"
-    "\t{\n"
-    "\t\tOFFSET 0 5.21 0\n"
-    "\t\tCHANNELS 3 Zrotation Xrotation Yrotation\n"
-    "\t\tEnd Site\n"
-    "\t\t{\n"
-    "\t\t\tOFFSET 0 3 0\n"
-    "\t\t}\n"
-    "\t}\n"
-    "}\n"
+    kTwoFrameClip.substr(0, kTwoFrameClip.find("MOTION")) +
     "MOTION\n"
     "Frames:2\n"
     "Frame Time:0.0333333\n"
@@ -78,8 +65,7 @@ TEST(BVHWriter, SavingWithoutArgumentReplacesTheFileRead) {
     BVHFigure f;
     const ReadResult r = readText(f, kTwoFrameClip);
     ASSERT_EQ(r.code, 0);
-    OutputCapture capture;
-    ASSERT_EQ(f.writeFile(), 0);
+    ASSERT_EQ(quietly([&] { return f.writeFile(); }), 0);
     EXPECT_EQ(readWholeFile(r.path), kWrittenTwoFrameClip);
 }
 
@@ -103,8 +89,7 @@ TEST(BVHWriter, NothingLoadedWritesNothing) {
     std::string output;
     EXPECT_EQ(save(f, path, &output), 19);
     EXPECT_EQ(output, "No File read in to write out.\n");
-    OutputCapture capture;
-    EXPECT_EQ(f.writeFile(), 19);
+    EXPECT_EQ(quietly([&] { return f.writeFile(); }), 19);
     EXPECT_EQ(readWholeFile(path), "keep me");
 }
 
@@ -265,16 +250,13 @@ TEST(BVHWriter, SharedCapturesRoundTripToFiveDecimals) {
     if (sharedBvh("cmu_131_01.bvh").empty()) GTEST_SKIP() << "shared captures not found in " << sharedBvhDir();
     for (const char* name : {"cmu_131_01.bvh", "cmu_131_02.bvh", "cmu_scaled_131_01.bvh", "figure8_walk.bvh"}) {
         SCOPED_TRACE(name);
-        BVHFigure f;
-        OutputCapture capture;
-        ASSERT_EQ(f.readFile(sharedBvh(name)), 0);
-        BVHFigure original;
-        ASSERT_EQ(original.readFile(sharedBvh(name)), 0);
+        BVHFigure f, original, back;
         const std::string path = (makeTempDir("bvh") / name).string();
-        ASSERT_EQ(f.writeFile(path), 0);
-        BVHFigure back;
-        ASSERT_EQ(back.readFile(path), 0);
+        OutputCapture capture;
+        const int codes[] = {f.readFile(sharedBvh(name)), original.readFile(sharedBvh(name)), f.writeFile(path),
+                             back.readFile(path)};
         const std::string output = capture.text();
+        for (int code : codes) ASSERT_EQ(code, 0) << output;
         EXPECT_EQ(output.find("**"), std::string::npos) << output;
         ASSERT_EQ(back.numFrames, original.numFrames);
         EXPECT_EQ(back.frameTime, original.frameTime);
