@@ -35,30 +35,6 @@ struct InputFile {
     std::FILE* file;
     std::uint64_t size = 0;
 };
-
-// Calls readLine(line, bytesLeft) for every line of text that is complete
-// (every line when atEnd); a carriage return before the line feed, or at the
-// very end of the input, belongs to the line end. Sets used to the bytes of
-// the lines handed on; returns the first non-zero code of readLine.
-template <typename ReadLine>
-int splitLines(std::string_view text, bool atEnd, std::uint64_t textOffset, std::uint64_t totalSize,
-               std::size_t& used, ReadLine readLine) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const void* found = std::memchr(text.data() + pos, '\n', text.size() - pos);
-        if (!found && !atEnd) break;
-        const std::size_t end = found ? static_cast<const char*>(found) - text.data() : text.size();
-        const std::size_t next = found ? end + 1 : end;
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::uint64_t after = textOffset + next;
-        const int code = readLine(line, totalSize > after ? totalSize - after : 0);
-        if (code != 0) return code;
-        pos = next;
-    }
-    used = pos;
-    return 0;
-}
 }  // namespace
 
 int BVHFigure::readFile(std::string name) { return BVHReader(*this).readFile(name); }
@@ -71,39 +47,60 @@ int BVHReader::readFile(const std::string& name) {
         return 4;
     }
     begin(name);
-    std::vector<char> buffer(kBlockSize);
-    std::size_t filled = 0;
-    std::uint64_t offset = 0;  // file position of buffer[0]
-    auto readLine = [this](std::string_view line, std::uint64_t left) { return this->readLine(line, left); };
-    for (bool atEnd = false; !atEnd;) {
-        const std::size_t got = std::fread(buffer.data() + filled, 1, buffer.size() - filled, input.file);
-        if (got == 0 && std::ferror(input.file)) {
-            reportError(kWhere, "Can't read file: ", name);
-            figure_.clear();
-            return 4;
-        }
-        filled += got;
-        atEnd = got == 0;
-        std::size_t used = 0;
-        const std::string_view text(buffer.data(), filled);
-        const int code = splitLines(text, atEnd, offset, input.size, used, readLine);
-        if (code != 0) return fail(code);
-        std::memmove(buffer.data(), buffer.data() + used, filled - used);
-        filled -= used;
-        offset += used;
-        if (filled == buffer.size()) buffer.resize(buffer.size() * 2);  // one very long line
-    }
-    return finish();
+    const int code = readBlocks(input.file, input.size);
+    return code == 0 ? finish() : fail(code);
 }
 
 int BVHReader::readBuffer(std::string_view text, const std::string& name) {
     figure_.clear();
     begin(name);
     std::size_t used = 0;
-    const int code = splitLines(text, true, 0, text.size(), used,
-                                [this](std::string_view line, std::uint64_t left) { return readLine(line, left); });
-    if (code != 0) return fail(code);
-    return finish();
+    const int code = readLines(text, true, 0, text.size(), used);
+    return code == 0 ? finish() : fail(code);
+}
+
+int BVHReader::readBlocks(std::FILE* file, std::uint64_t fileSize) {
+    std::vector<char> buffer(kBlockSize);
+    std::size_t filled = 0;
+    std::uint64_t offset = 0;  // file position of buffer[0]
+    for (bool atEnd = false; !atEnd;) {
+        const std::size_t got = std::fread(buffer.data() + filled, 1, buffer.size() - filled, file);
+        if (got == 0 && std::ferror(file)) {
+            reportError(kWhere, "Can't read file: ", figure_.fileName);
+            return 4;
+        }
+        filled += got;
+        atEnd = got == 0;
+        std::size_t used = 0;
+        if (const int code = readLines({buffer.data(), filled}, atEnd, offset, fileSize, used); code != 0)
+            return code;
+        std::memmove(buffer.data(), buffer.data() + used, filled - used);
+        filled -= used;
+        offset += used;
+        if (filled == buffer.size()) buffer.resize(buffer.size() * 2);  // one very long line
+    }
+    return 0;
+}
+
+// Reads every line of text that is complete (every line when atEnd); a
+// carriage return before the line feed, or at the very end of the input,
+// belongs to the line end. Sets used to the bytes of the lines read.
+int BVHReader::readLines(std::string_view text, bool atEnd, std::uint64_t textOffset, std::uint64_t totalSize,
+                         std::size_t& used) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const void* found = std::memchr(text.data() + pos, '\n', text.size() - pos);
+        if (!found && !atEnd) break;
+        const std::size_t end = found ? static_cast<const char*>(found) - text.data() : text.size();
+        const std::size_t next = found ? end + 1 : end;
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::uint64_t after = textOffset + next;
+        if (const int code = readLine(line, totalSize > after ? totalSize - after : 0); code != 0) return code;
+        pos = next;
+    }
+    used = pos;
+    return 0;
 }
 
 void BVHReader::begin(const std::string& name) {

@@ -4,6 +4,7 @@
 #include "bvh/TextUtils.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ public:
 
 private:
     void begin(const std::string& name);
+    int readBlocks(std::FILE* file, std::uint64_t fileSize);
+    int readLines(std::string_view text, bool atEnd, std::uint64_t textOffset, std::uint64_t totalSize,
+                  std::size_t& used);
     // bytesLeft: how many bytes of the input follow this line.
     int readLine(std::string_view line, std::uint64_t bytesLeft);
     int fail(int code);

@@ -24,7 +24,7 @@ bool declares(const DataFormat& format, int type) {
 double component(const Vector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 // True when the joint holds a sample of every kind its schema declares.
-bool hasFrame(const DataContainer& data, int frameIndex) {
+bool holdsFrame(const DataContainer& data, int frameIndex) {
     if (frameIndex < 0) return false;
     const std::size_t i = static_cast<std::size_t>(frameIndex);
     return (!declares(data.format, TRANSLATE) || i < data.positions.size()) &&
@@ -60,7 +60,7 @@ public:
 
     bool hasFrame(int frameIndex) const {
         return std::all_of(joints_.begin(), joints_.end(),
-                           [&](const BVHNode* joint) { return ::hasFrame(samples(joint), frameIndex); });
+                           [&](const BVHNode* joint) { return holdsFrame(samples(joint), frameIndex); });
     }
 
     // A line of frame values with its line end: the room it needs at most.
@@ -125,11 +125,15 @@ private:
             const Vector3& offset = figure_.root->offset;
             position = position.plus(turnAboutY(offset, yaw).minus(offset));
         }
-        if (!samples_.positions.empty()) samples_.positions[i] = position;
-        else if (!untranslated(position)) warnOnce(placementWarned_, "** Warning, the root has no translation channels: its path is saved unchanged.");
+        if (!samples_.positions.empty()) {
+            samples_.positions[i] = position;
+        } else if (!untranslated(position)) {
+            warnOnce(placementWarned_, "** Warning, the root has no translation channels: its path is saved unchanged.");
+        }
         if (yaw == 0.0) return;
-        if (samples_.rotations.empty() || !turnRotation(samples_.format, samples_.rotations[i], yaw))
+        if (samples_.rotations.empty() || !turnRotation(samples_.format, samples_.rotations[i], yaw)) {
             warnOnce(turnWarned_, "** Warning, the root's rotation channels cannot hold its turn: it is saved unturned.");
+        }
     }
 
     bool untranslated(const Vector3& p) const { return p.x == 0.0 && p.y == 0.0 && p.z == 0.0; }
@@ -241,7 +245,7 @@ int BVHNode::writeFrame(std::ostream& out, int frameIndex) const {
 }
 
 int DataContainer::writeFrame(std::ostream& out, int frameIndex) const {
-    if (!hasFrame(*this, frameIndex)) return 15;
+    if (!holdsFrame(*this, frameIndex)) return 15;
     const std::size_t i = static_cast<std::size_t>(frameIndex);
     std::vector<char> buffer(channelCount(format) * kValueRoom);
     const char* end = writeValues(buffer.data(), format, i < positions.size() ? &positions[i] : nullptr,
