@@ -4,8 +4,8 @@
 #include "bvh/ModelviewSave.h"
 #include "geometry/BoundBox.h"
 #include "geometry/GLHelpers.h"
+#include "geometry/SolidSphere.h"
 
-#include <GL/freeglut.h>
 #include <GL/gl.h>
 
 namespace {
@@ -25,6 +25,16 @@ constexpr Material kJointMaterial = {
 
 void apply(const Material& m, int shadowPass) {
     applyMaterial(shadowPass != 0, m.colour, GL_LIGHT0, m.ambient, m.diffuse, m.specular);
+}
+
+const SolidSphere& jointSphere() {
+    static const SolidSphere sphere(0.5f, 16, 12);
+    return sphere;
+}
+
+const SolidSphere& unitSphere() {
+    static const SolidSphere sphere(1.0f, 16, 12);
+    return sphere;
 }
 
 constexpr const char* kDrawFrame = "BVHNode::drawFrame(int frameIndex)";
@@ -97,7 +107,7 @@ int BVHNode::drawFrame(int frameIndex, int shadowPass, bool showSkeleton, bool s
     if (showSkin) drawSkin(shadowPass);
     if (showJoints) {
         apply(kJointMaterial, shadowPass);
-        glutSolidSphere(0.5, 16, 12);
+        jointSphere().draw();
     }
     if (box) extendBox(*box);
     for (const auto& child : children) {
@@ -131,7 +141,7 @@ void BVHNode::drawSkin(int shadowPass) const {
         const double h = child->offset.length() / 2.0;
         glTranslated(0.0, 0.0, h);
         glScaled(0.2 * h, 0.2 * h, h);
-        glutSolidSphere(1.0, 16, 12);
+        unitSphere().draw();
     }
 }
 

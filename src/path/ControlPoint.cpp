@@ -1,6 +1,7 @@
 #include "path/ControlPoint.h"
 
-#include <GL/freeglut.h>
+#include "geometry/SolidSphere.h"
+
 #include <GL/gl.h>
 
 namespace {
@@ -8,6 +9,11 @@ const float kYellow[3] = {1.0f, 1.0f, 0.0f};
 const float kRed[3] = {1.0f, 0.0f, 0.0f};
 const float kMagenta[3] = {1.0f, 0.1f, 1.0f};
 const float kCyan[3] = {0.0f, 1.0f, 1.0f};
+
+const SolidSphere& lightSphere() {
+    static const SolidSphere sphere(5.0f, 10, 10);
+    return sphere;
+}
 
 struct CubeFace {
     float normal[3];
@@ -56,7 +62,7 @@ void ControlPoint::drawSphere(bool shadow) const {
         glLoadName(name);
         position.glTranslate();
         setDrawColour(false, selected ? kRed : kYellow);
-        glutSolidSphere(5.0, 10, 10);
+        lightSphere().draw();
     }
     glPopMatrix();
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <GL/gl.h>
+
+#include <vector>
+
+// A solid sphere with the vertices and normals of glutSolidSphere(radius,
+// slices, stacks), computed once. It draws the same triangles as that call's
+// strips, in the same order and with the same vertex order, as one indexed
+// list; only the zero-area triangles where a cap strip folds back onto its
+// pole are left out, as they cover nothing. The arrays live in client memory,
+// so one shape draws in any OpenGL context.
+class SolidSphere {
+public:
+    SolidSphere(GLfloat radius, int slices, int stacks);
+
+    void draw() const;
+
+    GLsizei triangleCount() const { return static_cast<GLsizei>(triangles_.size() / 3); }
+
+private:
+    void generateVertices(GLfloat radius, int slices, int stacks);
+    static std::vector<GLushort> stripIndices(int slices, int stacks, int vertexCount);
+    void addStripTriangles(const GLushort* strip, int length);
+
+    std::vector<GLfloat> vertices_;
+    std::vector<GLfloat> normals_;
+    std::vector<GLushort> triangles_;
+};
