@@ -305,10 +305,17 @@ PathPoint turnOnSpot(double t) { return {0, 0, 180 * smoothStep((t - 0.5) / 4.0)
 // Runs 10.5 m at 3.5 m/s straight along +Z.
 PathPoint runStraight(double t) { return {0, 350 * t - 525, 0}; }
 
+constexpr Gait kWalk{.cycleSeconds = 1.1, .hipSwing = 22, .stepLift = 0, .kneeStance = 5,
+                     .kneeSwing = 55, .armSwing = 18, .elbowBend = 12, .lean = 2, .bounce = 0};
+constexpr Gait kStepInPlace{.cycleSeconds = 1.0, .hipSwing = 0, .stepLift = 20, .kneeStance = 4,
+                            .kneeSwing = 0, .armSwing = 5, .elbowBend = 14, .lean = 1, .bounce = 0};
+constexpr Gait kRun{.cycleSeconds = 0.7, .hipSwing = 38, .stepLift = 0, .kneeStance = 20,
+                    .kneeSwing = 80, .armSwing = 35, .elbowBend = 80, .lean = 8, .bounce = 4};
+
 const Clip kClips[] = {
-    {"walk_curve.bvh", 30, 240, RootOrder::ZXY, {1.1, 22, 0, 5, 55, 18, 12, 2, 0}, walkCurve},
-    {"turn_on_spot.bvh", 30, 150, RootOrder::ZXY, {1.0, 0, 20, 4, 0, 5, 14, 1, 0}, turnOnSpot},
-    {"run_straight.bvh", 60, 180, RootOrder::ZYX, {0.7, 38, 0, 20, 80, 35, 80, 8, 4}, runStraight},
+    {"walk_curve.bvh", 30, 240, RootOrder::ZXY, kWalk, walkCurve},
+    {"turn_on_spot.bvh", 30, 150, RootOrder::ZXY, kStepInPlace, turnOnSpot},
+    {"run_straight.bvh", 60, 180, RootOrder::ZYX, kRun, runStraight},
 };
 
 bool writeClip(const std::filesystem::path& folder, const Clip& clip) {
