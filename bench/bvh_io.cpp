@@ -50,7 +50,7 @@ void writeFrames(std::FILE* out) {
     for (int frame = 0; frame < kFrames; ++frame) {
         line.clear();
         for (int v = 0; v < values; ++v) {
-            const double value = 25.0 * std::sin(0.001 * frame * (v + 1) + v);
+            const double value = 9.0 * std::sin(0.001 * frame * (v + 1) + v);
             const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4).ptr;
             line.append(text, end);
             line += v + 1 < values ? ' ' : '\n';
