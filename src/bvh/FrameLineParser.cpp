@@ -21,8 +21,7 @@ bool isDelimiter(char c) { return kDelimiter[static_cast<unsigned char>(c)]; }
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kMaxExactPower = 22;
-constexpr int kMaxExactDigits = 15;
+constexpr int kMaxExactDigits = 15;  // below 2^53, and so at most 10^15 to divide by
 
 // The text between two delimiter runs.
 class Cursor {
@@ -54,8 +53,7 @@ public:
         p_ = p;
         const std::ptrdiff_t digits = (p - firstDigit) - (point ? 1 : 0);
         const int scale = point ? static_cast<int>(p - point - 1) : 0;
-        const bool plain = digits > 0 && digits <= kMaxExactDigits && scale <= kMaxExactPower &&
-                           (p == end_ || isDelimiter(*p));
+        const bool plain = digits > 0 && digits <= kMaxExactDigits && (p == end_ || isDelimiter(*p));
         if (!plain) return slowNumber(start);
         const double value = static_cast<double>(mantissa) / kExactPowers[scale];
         return negative ? -value : value;
@@ -74,7 +72,6 @@ private:
     const char* p_;
     const char* end_;
 };
-
 }  // namespace
 
 // Where each channel's value goes: slots 0-2 translation x y z, 3-5 rotation
