@@ -18,9 +18,8 @@ constexpr std::array<bool, 256> kDelimiter = [] {
 
 bool isDelimiter(char c) { return kDelimiter[static_cast<unsigned char>(c)]; }
 
-constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kExactPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr int kMaxExactDigits = 15;  // below 2^53, and so at most 10^15 to divide by
 
 // The text between two delimiter runs.
