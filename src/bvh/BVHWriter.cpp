@@ -2,9 +2,9 @@
 
 #include "bvh/AtomicFileWriter.h"
 #include "bvh/ErrorReport.h"
-#include "bvh/FixedPointText.h"
 #include "bvh/FramedJoints.h"
 #include "bvh/RootTurn.h"
+#include "bvh/TextUtils.h"
 
 #include <algorithm>
 #include <iostream>

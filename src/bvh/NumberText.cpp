@@ -121,47 +121,79 @@ int toInt(const std::string& s) { return toInt(std::string_view(s)); }
 int toInt(const char* s) { return toInt(std::string_view(s)); }
 
 namespace {
-// "%.5f" for finite |v| < 1e12 by exact integer arithmetic: with v = m * 2^e,
-// v * 10^5 = m * 3125 * 2^(e + 5), which is rounded to an integer half to
-// even, as printf does in the default rounding mode.
-std::uint64_t roundedHundredThousandths(double v) {
+constexpr double kFastFormatLimit = 1e13;  // |v| * 10^5 stays far below 2^64
+constexpr std::uint64_t kScale = 100000;
+
+using u128 = unsigned __int128;
+
+// round(|v| * 10^5), ties to even, computed exactly from v's bits.
+std::uint64_t scaledMagnitude(double v) {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
-    const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t(1) << 52);
-    const int shift = (biased == 0 ? -1074 : biased - 1075) + 5;
-    const unsigned __int128 x = static_cast<unsigned __int128>(m) * 3125u;
-    if (shift >= 0) return static_cast<std::uint64_t>(x << shift);
-    const int s = -shift;
-    if (s >= 128) return 0;
-    const unsigned __int128 q = x >> s;
-    const unsigned __int128 rest = x - (q << s);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
-    const bool up = rest > half || (rest == half && (q & 1) != 0);
-    return static_cast<std::uint64_t>(q) + (up ? 1 : 0);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int shift = biased == 0 ? 1074 : 1075 - biased;  // |v| = mantissa / 2^shift
+    if (shift >= 120) return 0;  // below 10^-19: rounds to zero
+    const u128 scaled = static_cast<u128>(mantissa) * kScale;
+    if (shift <= 0) return static_cast<std::uint64_t>(scaled << -shift);
+    const std::uint64_t quotient = static_cast<std::uint64_t>(scaled >> shift);
+    const u128 remainder = scaled & ((static_cast<u128>(1) << shift) - 1);
+    const u128 half = static_cast<u128>(1) << (shift - 1);
+    const bool up = (remainder > half) | ((remainder == half) & ((quotient & 1) != 0));
+    return quotient + up;
 }
 
-constexpr double kFastFormatLimit = 1e12;
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* writePair(char* out, unsigned pair) {
+    std::memcpy(out, kDigitPairs + 2 * pair, 2);
+    return out + 2;
+}
+
+// Writes n in decimal; returns the end.
+char* writeWhole(char* out, std::uint64_t n) {
+    char digits[24];
+    char* start = digits + sizeof digits;
+    while (n >= 100) {
+        start -= 2;
+        writePair(start, static_cast<unsigned>(n % 100));
+        n /= 100;
+    }
+    if (n >= 10) writePair(start -= 2, static_cast<unsigned>(n));
+    else *--start = static_cast<char>('0' + n);
+    const std::size_t length = static_cast<std::size_t>(digits + sizeof digits - start);
+    std::memcpy(out, start, length);
+    return out + length;
+}
+
+// Writes the five decimals of n < 100000.
+char* writeFiveDecimals(char* out, unsigned n) {
+    *out++ = static_cast<char>('0' + n / 10000);
+    n %= 10000;
+    out = writePair(out, n / 100);
+    return writePair(out, n % 100);
+}
 }  // namespace
 
+// "%.5f" for finite |v| < 1e13 by exact integer arithmetic on v's bits
+// (rounding half to even, as printf does in the default rounding mode); the
+// library's fixed formatting for everything else, inf and nan included.
+char* writeFixedFive(char* out, double v) {
+    if (!(std::fabs(v) < kFastFormatLimit))
+        return std::to_chars(out, out + kNumberTextSize, v, std::chars_format::fixed, 5).ptr;
+    const std::uint64_t scaled = scaledMagnitude(v);
+    if (std::signbit(v)) *out++ = '-';
+    out = writeWhole(out, scaled / kScale);
+    *out++ = '.';
+    return writeFiveDecimals(out, static_cast<unsigned>(scaled % kScale));
+}
+
 std::size_t formatNumber(char (&buf)[kNumberTextSize], double v) {
-    if (!(std::fabs(v) < kFastFormatLimit)) {  // also inf and nan
-        const std::to_chars_result r =
-            std::to_chars(buf, buf + kNumberTextSize, v, std::chars_format::fixed, 5);
-        return static_cast<std::size_t>(r.ptr - buf);
-    }
-    const std::uint64_t q = roundedHundredThousandths(v);
-    char* p = buf;
-    if (std::signbit(v)) *p++ = '-';
-    p = std::to_chars(p, buf + kNumberTextSize, q / 100000).ptr;
-    *p++ = '.';
-    std::uint64_t decimals = q % 100000;
-    for (int i = 4; i >= 0; --i) {
-        p[i] = static_cast<char>('0' + decimals % 10);
-        decimals /= 10;
-    }
-    return static_cast<std::size_t>(p + 5 - buf);
+    return static_cast<std::size_t>(writeFixedFive(buf, v) - buf);
 }
 
 // Straight into the stream buffer: this runs once per value of a save.

@@ -51,4 +51,7 @@ void writeTabs(std::ostream& out, int n);
 constexpr std::size_t kNumberTextSize = 330;
 // Formats v exactly as printf "%.5f" into buf (not terminated); returns the length.
 std::size_t formatNumber(char (&buf)[kNumberTextSize], double v);
+// The same text written at out, which must have room for kNumberTextSize
+// characters; returns the end of the text (not terminated).
+char* writeFixedFive(char* out, double v);
 void writeNumber(std::ostream& out, double v);  // exactly printf "%.5f"

@@ -1,4 +1,4 @@
-#include "bvh/FixedPointText.h"
+#include "bvh/TextUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@ std::string printfText(double v) {
 
 std::string fastText(double v) {
     char text[kNumberTextSize];
-    return std::string(text, formatFixedFive(text, v));
+    return std::string(text, writeFixedFive(text, v));
 }
 }  // namespace
 
-TEST(FixedPointText, EqualsPrintfOnEdgesAndTies) {
+TEST(WriteFixedFive, EqualsPrintfOnEdgesAndTies) {
     const double inf = std::numeric_limits<double>::infinity();
     for (double v : {0.0, -0.0, 1.0, -12.5, -0.000001, 12.3456789, 123456.789, 0.000005, 0.000015, 0.000025,
                      2.5e-6, 1e-320, 9.999995, 99999.999995, 1e13, -9.99999999e12, 1e300, -1.7976931348623157e308,
@@ -29,7 +29,7 @@ TEST(FixedPointText, EqualsPrintfOnEdgesAndTies) {
         EXPECT_EQ(fastText(v), printfText(v)) << v;
 }
 
-TEST(FixedPointText, EqualsPrintfOnRandomValues) {
+TEST(WriteFixedFive, EqualsPrintfOnRandomValues) {
     std::mt19937_64 random(5);
     for (int i = 0; i < 300000; ++i) {
         std::uint64_t bits = random();
