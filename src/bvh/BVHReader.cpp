@@ -4,6 +4,7 @@
 #include "bvh/ErrorReport.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -38,6 +39,24 @@ struct InputFile {
 }  // namespace
 
 int BVHFigure::readFile(std::string name) { return BVHReader(*this).readFile(name); }
+
+std::uint64_t BVHReader::defaultMemoryBudget() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return std::uint64_t{4} << 30;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
+}
+
+// Counts what a new joint or frame will take; false (with a report) once the
+// motion would outgrow the budget, so that no file can exhaust memory.
+bool BVHReader::holdMore(std::uint64_t bytes) {
+    if (bytes > memoryBudget_ - std::min(heldBytes_, memoryBudget_)) {
+        reportError(kWhere, "Not enough memory to hold this motion.");
+        return false;
+    }
+    heldBytes_ += bytes;
+    return true;
+}
 
 int BVHReader::readFile(const std::string& name) {
     figure_.clear();
@@ -175,6 +194,7 @@ int BVHReader::openChild(bool named) {
                                 " levels.  Line Dump = ", joinTokens(tokens_));
         return 20;
     }
+    if (!holdMore(sizeof(BVHNode))) return 20;
     current_->children.push_back(std::make_unique<BVHNode>(current_));
     current_ = current_->children.back().get();
     ++nesting_;
@@ -229,6 +249,8 @@ const FrameLineParser& BVHReader::frameLines() {
 int BVHReader::readMotionData(std::string_view line) {
     int code = 0;
     if (frameCounter_ < figure_.numFrames) {
+        // A frame's samples, and its entries in the figure's four tracks.
+        if (!holdMore(sizeof(Vector3) * (frameLines().samplesPerLine() + 4))) return 20;
         const FrameLineParser::Result read = frameLines().read(line);
         if (read.index != read.tokens) {
             std::cout << "** Warning, not all the data was used.\n"

@@ -24,7 +24,11 @@ public:
     // over the tree could exhaust the call stack.
     static constexpr int kMaxNesting = 1000;
 
-    explicit BVHReader(BVHFigure& figure) : figure_(figure) {}
+    // The reader refuses a motion whose joints and samples would need more
+    // memory than the budget: by default half of the computer's memory.
+    explicit BVHReader(BVHFigure& figure, std::uint64_t memoryBudget = defaultMemoryBudget())
+        : figure_(figure), memoryBudget_(memoryBudget) {}
+    static std::uint64_t defaultMemoryBudget();
 
     int readFile(const std::string& name);
     int readBuffer(std::string_view text, const std::string& name);
@@ -48,10 +52,13 @@ private:
     int unknownKeyword();
 
     const FrameLineParser& frameLines();
+    bool holdMore(std::uint64_t bytes);
     void reconcileFrameCount();
     void fillPlacementTrack();
 
     BVHFigure& figure_;
+    std::uint64_t memoryBudget_;
+    std::uint64_t heldBytes_ = 0;  // what the joints and samples read so far take
     ParseMode mode_ = BEFORE_HIERARCHY;
     BVHNode* current_ = nullptr;
     std::int64_t depth_ = 0;         // "{" minus "}" seen in the hierarchy

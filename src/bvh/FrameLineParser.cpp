@@ -99,6 +99,7 @@ FrameLineParser::FrameLineParser(BVHNode& root) {
     for (BVHNode* node : framedJoints(root)) {
         joints_.push_back(makeJoint(node->data));
         valuesPerLine_ += joints_.back().channels;
+        samplesPerLine_ += joints_.back().translates + joints_.back().rotates;
     }
 }
 

@@ -27,6 +27,8 @@ public:
     Result read(std::string_view line) const;
     // How many values a complete frame line holds.
     std::size_t valuesPerLine() const { return valuesPerLine_; }
+    // How many samples (translations and rotations) one frame line adds.
+    std::size_t samplesPerLine() const { return samplesPerLine_; }
 
 private:
     struct Joint {
@@ -41,4 +43,5 @@ private:
 
     std::vector<Joint> joints_;
     std::size_t valuesPerLine_ = 0;
+    std::size_t samplesPerLine_ = 0;
 };

@@ -359,3 +359,35 @@ TEST(BVHReader, HostileBytesEndInACode) {
         }
     }
 }
+
+// A motion that would outgrow the memory budget is refused where it does,
+// whether by its joints or by its frames; one that fits is read whole.
+TEST(BVHReader, RefusesAMotionBeyondItsMemoryBudget) {
+    const std::uint64_t node = sizeof(BVHNode);
+    const std::uint64_t frame = sizeof(Vector3) * (3 + 4);  // three samples, four track entries
+    const struct {
+        std::uint64_t budget;
+        int code;
+        int failingLine;
+    } cases[] = {
+        {node, 20, 10},                   // the End Site has no room
+        {2 * node + frame, 20, 20},       // the second frame has no room
+        {2 * node + 2 * frame, 0, 0},     // exactly enough
+    };
+    for (const auto& c : cases) {
+        BVHFigure f;
+        OutputCapture capture;
+        const int code = BVHReader(f, c.budget).readBuffer(kTwoFrameClip, "big.bvh");
+        const std::string output = capture.text();
+        EXPECT_EQ(code, c.code) << c.budget;
+        if (code == 0) {
+            EXPECT_EQ(f.numFrames, 2);
+            continue;
+        }
+        EXPECT_FALSE(f.root);
+        EXPECT_NE(output.find(basicReport("BVHFigure::readFile()", "Not enough memory to hold this motion.") +
+                              lineReport("big.bvh", c.failingLine, errorMessage(20))),
+                  std::string::npos)
+            << output;
+    }
+}
