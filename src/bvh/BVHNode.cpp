@@ -73,24 +73,15 @@ void BVHNode::allocateFrames(int n) {
     for (auto& child : children) child->allocateFrames(n);
 }
 
-template <typename Tokens>
-int BVHNode::readFrameDataFrom(const Tokens& tokens, int& index) {
+int BVHNode::readFrameData(const StrVec& tokens, int& index) {
     if (isLeaf()) return 0;
     const int code = data.setData(tokens, index);
     if (code != 0) return code;
     for (auto& child : children) {
-        const int childCode = child->readFrameDataFrom(tokens, index);
+        const int childCode = child->readFrameData(tokens, index);
         if (childCode != 0) return childCode;
     }
     return 0;
-}
-
-int BVHNode::readFrameData(const StrVec& tokens, int& index) {
-    return readFrameDataFrom(tokens, index);
-}
-
-int BVHNode::readFrameData(const TokenViews& tokens, int& index) {
-    return readFrameDataFrom(tokens, index);
 }
 
 int BVHNode::drawFrame(int frameIndex, int shadowPass, bool showSkeleton, bool showSkin,

@@ -28,7 +28,6 @@ public:
     int setOffset(StrVec tokens);
     void allocateFrames(int n);
     int readFrameData(const StrVec& tokens, int& index);
-    int readFrameData(const TokenViews& tokens, int& index);
     int drawFrame(int frameIndex, int shadowPass, bool showSkeleton, bool showSkin,
                   bool showJoints, BoundBox* box) const;
     int writeNode(std::ostream& out, int depth, bool isRoot) const;
@@ -41,8 +40,6 @@ public:
     std::string name;
 
 private:
-    template <typename Tokens>
-    int readFrameDataFrom(const Tokens& tokens, int& index);
     void drawBones(int shadowPass) const;
     void drawSkin(int shadowPass) const;
     void extendBox(BoundBox& box) const;

@@ -50,8 +50,7 @@ void DataContainer::allocate(int n) {
     }
 }
 
-template <typename Tokens>
-int DataContainer::setDataFrom(const Tokens& tokens, int& index) {
+int DataContainer::setData(const StrVec& tokens, int& index) {
     const int n = std::clamp(format.numChannels, 0, 6);
     if (index < 0 || static_cast<std::size_t>(index) + n > tokens.size()) {
         reportError("DataContainer::setData()", "Not enough data in string vector to fill data.");
@@ -77,12 +76,6 @@ int DataContainer::setDataFrom(const Tokens& tokens, int& index) {
     if (hasRotations) rotations.push_back(r);
     index += n;
     return 0;
-}
-
-int DataContainer::setData(const StrVec& tokens, int& index) { return setDataFrom(tokens, index); }
-
-int DataContainer::setData(const TokenViews& tokens, int& index) {
-    return setDataFrom(tokens, index);
 }
 
 int DataContainer::pushRotation(int frameIndex) const {

@@ -16,7 +16,6 @@ public:
     int setSchema(StrVec tokens);
     void allocate(int n);
     int setData(const StrVec& tokens, int& index);
-    int setData(const TokenViews& tokens, int& index);
     int pushRotation(int frameIndex) const;
     int writeFrame(std::ostream& out, int frameIndex) const;
 
@@ -26,8 +25,4 @@ public:
     bool hasPositions = false;
     bool hasRotations = false;
     int numFrames = 0;
-
-private:
-    template <typename Tokens>
-    int setDataFrom(const Tokens& tokens, int& index);
 };

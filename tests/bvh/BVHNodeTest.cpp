@@ -86,11 +86,6 @@ TEST(BVHNode, FrameDataIsConsumedDepthFirstAndLeavesConsumeNothing) {
     EXPECT_TRUE(grandchild->data.rotations[0].equals(Vector3(0, 4, 0)));
     EXPECT_TRUE(second->data.rotations[0].equals(Vector3(0, 0, 5)));
     EXPECT_TRUE(site->data.rotations.empty());
-
-    const TokenViews views = {"7", "8", "9", "10", "11"};
-    index = 0;
-    ASSERT_EQ(root.readFrameData(views, index), 0);
-    EXPECT_TRUE(second->data.rotations[1].equals(Vector3(0, 0, 11)));
 }
 
 TEST(BVHNode, ShortLineStopsAtTheFirstJointWithoutValues) {

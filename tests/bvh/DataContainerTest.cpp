@@ -116,7 +116,7 @@ TEST(SetSchema, ExtraNamesAreIgnored) {
     EXPECT_FALSE(d.format.channels[3].used);
 }
 
-TEST(SetData, ConsumesFromTheIndexAndBothTokenFormsAgree) {
+TEST(SetData, ConsumesFromTheIndex) {
     DataContainer d;
     ASSERT_EQ(d.setSchema({"CHANNELS", "3", "Zrotation", "Xrotation", "Yrotation"}), 0);
     d.allocate(1);
@@ -124,12 +124,8 @@ TEST(SetData, ConsumesFromTheIndexAndBothTokenFormsAgree) {
     int index = 1;
     ASSERT_EQ(d.setData(line, index), 0);
     EXPECT_EQ(index, 4);
-    const TokenViews views(line.begin(), line.end());
-    index = 1;
-    ASSERT_EQ(d.setData(views, index), 0);
-    ASSERT_EQ(d.rotations.size(), 2u);
+    ASSERT_EQ(d.rotations.size(), 1u);
     EXPECT_TRUE(d.rotations[0].equals(Vector3(-2, 30, 1.5)));
-    EXPECT_TRUE(d.rotations[1].equals(d.rotations[0]));
     EXPECT_TRUE(d.positions.empty());
     EXPECT_FALSE(d.hasPositions);
 }
