@@ -14,28 +14,21 @@
 namespace {
 constexpr const char* kWhere = "BVHFigure::writeFile(string sFileName)";
 
-int channelCount(const DataFormat& format) { return std::clamp(format.numChannels, 0, 6); }
-
-bool declares(const DataFormat& format, int type) {
-    const ChannelDesc* first = format.channels;
-    return std::any_of(first, first + channelCount(format), [type](const ChannelDesc& c) { return c.type == type; });
-}
-
 double component(const Vector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 // True when the joint holds a sample of every kind its schema declares.
 bool holdsFrame(const DataContainer& data, int frameIndex) {
     if (frameIndex < 0) return false;
     const std::size_t i = static_cast<std::size_t>(frameIndex);
-    return (!declares(data.format, TRANSLATE) || i < data.positions.size()) &&
-           (!declares(data.format, ROTATE) || i < data.rotations.size());
+    return (!data.format.declares(TRANSLATE) || i < data.positions.size()) &&
+           (!data.format.declares(ROTATE) || i < data.rotations.size());
 }
 
 // Writes " value" per channel, in schema order, at out (room for
 // kNumberTextSize + 1 characters per channel); translation and rotation may be
 // null when the schema declares no channel of that kind. Returns the end.
 char* writeValues(char* out, const DataFormat& format, const Vector3* translation, const Vector3* rotation) {
-    for (int i = 0; i < channelCount(format); ++i) {
+    for (int i = 0; i < format.channelCount(); ++i) {
         const ChannelDesc& c = format.channels[i];
         *out++ = ' ';
         const Vector3* sample = c.type == TRANSLATE ? translation : c.type == ROTATE ? rotation : nullptr;
@@ -66,7 +59,7 @@ public:
     // A line of frame values with its line end: the room it needs at most.
     std::size_t lineRoom() const {
         std::size_t channels = 0;
-        for (const BVHNode* joint : joints_) channels += channelCount(joint->data.format);
+        for (const BVHNode* joint : joints_) channels += joint->data.format.channelCount();
         return channels * kValueRoom + 1;
     }
 
@@ -247,7 +240,7 @@ int BVHNode::writeFrame(std::ostream& out, int frameIndex) const {
 int DataContainer::writeFrame(std::ostream& out, int frameIndex) const {
     if (!holdsFrame(*this, frameIndex)) return 15;
     const std::size_t i = static_cast<std::size_t>(frameIndex);
-    std::vector<char> buffer(channelCount(format) * kValueRoom);
+    std::vector<char> buffer(format.channelCount() * kValueRoom);
     const char* end = writeValues(buffer.data(), format, i < positions.size() ? &positions[i] : nullptr,
                                   i < rotations.size() ? &rotations[i] : nullptr);
     out.write(buffer.data(), end - buffer.data());
@@ -256,7 +249,7 @@ int DataContainer::writeFrame(std::ostream& out, int frameIndex) const {
 
 void DataFormat::writeChannels(std::ostream& out) const {
     out << BVHKeywords[KW_CHANNELS].written << ' ' << numChannels;
-    for (int i = 0; i < channelCount(*this); ++i) {
+    for (int i = 0; i < channelCount(); ++i) {
         const ChannelDesc& c = channels[i];
         out << ' ';
         if (c.axis < 0 || c.axis > 2) continue;

@@ -35,10 +35,8 @@ int DataContainer::setSchema(StrVec tokens) {
 
 void DataContainer::allocate(int n) {
     numFrames = n;
-    const ChannelDesc* first = format.channels;
-    const ChannelDesc* last = first + std::clamp(format.numChannels, 0, 6);
-    hasPositions = std::any_of(first, last, [](const ChannelDesc& c) { return c.type == TRANSLATE; });
-    hasRotations = std::any_of(first, last, [](const ChannelDesc& c) { return c.type == ROTATE; });
+    hasPositions = format.declares(TRANSLATE);
+    hasRotations = format.declares(ROTATE);
     const std::size_t room = static_cast<std::size_t>(std::max(n, 0));
     if (hasPositions) {
         positions.clear();
@@ -51,7 +49,7 @@ void DataContainer::allocate(int n) {
 }
 
 int DataContainer::setData(const StrVec& tokens, int& index) {
-    const int n = std::clamp(format.numChannels, 0, 6);
+    const int n = format.channelCount();
     if (index < 0 || static_cast<std::size_t>(index) + n > tokens.size()) {
         reportError("DataContainer::setData()", "Not enough data in string vector to fill data.");
         return 9;
@@ -81,8 +79,7 @@ int DataContainer::setData(const StrVec& tokens, int& index) {
 int DataContainer::pushRotation(int frameIndex) const {
     if (frameIndex < 0 || static_cast<std::size_t>(frameIndex) >= rotations.size()) return 15;
     const Vector3& r = rotations[frameIndex];
-    const int n = std::clamp(format.numChannels, 0, 6);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < format.channelCount(); ++i) {
         const ChannelDesc& c = format.channels[i];
         if (c.type != ROTATE) continue;
         switch (c.axis) {

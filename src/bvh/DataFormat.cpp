@@ -3,6 +3,8 @@
 #include "bvh/ErrorReport.h"
 #include "bvh/TextUtils.h"
 
+#include <algorithm>
+
 namespace {
 struct ChannelName {
     BVHKeywordIndex keyword;
@@ -26,4 +28,10 @@ int DataFormat::SetChannel(int index, std::string name) {
     }
     reportError("DataFormat::SetChannel() - Known datatype:", name);
     return 3;
+}
+
+int DataFormat::channelCount() const { return std::clamp(numChannels, 0, 6); }
+
+bool DataFormat::declares(int type) const {
+    return std::any_of(channels, channels + channelCount(), [type](const ChannelDesc& c) { return c.type == type; });
 }

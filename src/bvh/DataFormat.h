@@ -19,6 +19,12 @@ public:
     int SetChannel(int index, std::string name);
     void writeChannels(std::ostream& out) const;
 
+    // The slots in use: numChannels, kept within the six slots even after a
+    // rejected CHANNELS line left an out-of-range count behind.
+    int channelCount() const;
+    // Whether a slot in use has this ChannelType.
+    bool declares(int type) const;
+
     ChannelDesc channels[6];
     int numChannels = 0;
 };

@@ -76,7 +76,7 @@ private:
 // Where each channel's value goes: slots 0-2 translation x y z, 3-5 rotation
 // x y z, 6 nowhere (the value is consumed and dropped).
 FrameLineParser::Joint FrameLineParser::makeJoint(DataContainer& data) {
-    Joint joint{&data, std::clamp(data.format.numChannels, 0, 6), {}, false, false};
+    Joint joint{&data, data.format.channelCount(), {}, false, false};
     for (int i = 0; i < joint.channels; ++i) {
         const ChannelDesc& c = data.format.channels[i];
         const bool valid = c.axis >= 0 && c.axis <= 2 && (c.type == TRANSLATE || c.type == ROTATE);

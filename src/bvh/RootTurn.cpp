@@ -16,7 +16,7 @@ double component(const Vector3& v, int axis) { return axis == 0 ? v.x : axis == 
 // The rotation axes of the schema, in channel order.
 std::vector<int> rotationAxes(const DataFormat& format) {
     std::vector<int> axes;
-    for (int i = 0; i < std::clamp(format.numChannels, 0, 6); ++i) {
+    for (int i = 0; i < format.channelCount(); ++i) {
         const ChannelDesc& c = format.channels[i];
         if (c.type == ROTATE && c.axis >= 0 && c.axis <= 2) axes.push_back(c.axis);
     }
