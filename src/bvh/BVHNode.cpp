@@ -9,13 +9,6 @@
 #include <GL/gl.h>
 
 namespace {
-struct Material {
-    GLfloat colour[3];
-    GLfloat ambient[4];
-    GLfloat diffuse[4];
-    GLfloat specular[4];
-};
-
 constexpr Material kBoneMaterial = {
     {0.85f, 0.85f, 0.95f}, {0.1f, 0.3f, 0.1f, 1.0f}, {0.1f, 0.1f, 1.0f, 1.0f}, {0.7f, 0.7f, 0.7f, 0.0f}};
 constexpr Material kSkinMaterial = {
@@ -24,7 +17,7 @@ constexpr Material kJointMaterial = {
     {1.0f, 0.0f, 0.0f}, {0.1f, 0.3f, 0.1f, 1.0f}, {0.9f, 0.2f, 0.2f, 1.0f}, {0.9f, 0.9f, 0.9f, 0.0f}};
 
 void apply(const Material& m, int shadowPass) {
-    applyMaterial(shadowPass != 0, m.colour, GL_LIGHT0, m.ambient, m.diffuse, m.specular);
+    applyMaterial(shadowPass != 0, m, GL_LIGHT0);
 }
 
 const SolidSphere& jointSphere() {

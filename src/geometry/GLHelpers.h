@@ -10,6 +10,18 @@ void applyMaterial(bool shadowPass, const GLfloat colour[3], GLenum light,
                    const GLfloat ambient[4], const GLfloat diffuse[4],
                    const GLfloat specular[4]);
 
+// The colour and light colours of one kind of element, for applyMaterial.
+struct Material {
+    GLfloat colour[3];
+    GLfloat ambient[4];
+    GLfloat diffuse[4];
+    GLfloat specular[4];
+};
+
+inline void applyMaterial(bool shadowPass, const Material& m, GLenum light) {
+    applyMaterial(shadowPass, m.colour, light, m.ambient, m.diffuse, m.specular);
+}
+
 // Prints one pending OpenGL error to standard error as
 // "OpenGL Error (file %s: line %d): %s\n".
 void checkGLError(int line, const char* file);

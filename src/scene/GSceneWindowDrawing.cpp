@@ -30,15 +30,10 @@ constexpr double kFloorStart = -150;
 constexpr double kTileSize = 30;
 constexpr int kTilesPerSide = 10;
 
-const GLfloat kActualPathColour[3] = {1, 0, 0};
-const GLfloat kActualPathAmbient[4] = {0.1f, 0.3f, 0.1f, 1.0f};
-const GLfloat kActualPathDiffuse[4] = {0.9f, 0.2f, 0.2f, 1.0f};
-const GLfloat kActualPathSpecular[4] = {0.9f, 0.9f, 0.9f, 0.0f};
-
-const GLfloat kBoxColour[3] = {0, 1, 0};
-const GLfloat kBoxAmbient[4] = {0.1f, 0.9f, 0.1f, 1.0f};
-const GLfloat kBoxDiffuse[4] = {0.1f, 0.9f, 0.1f, 1.0f};
-const GLfloat kBoxSpecular[4] = {0.1f, 0.9f, 0.1f, 0.0f};
+constexpr Material kActualPathMaterial = {
+    {1, 0, 0}, {0.1f, 0.3f, 0.1f, 1.0f}, {0.9f, 0.2f, 0.2f, 1.0f}, {0.9f, 0.9f, 0.9f, 0.0f}};
+constexpr Material kBoxMaterial = {
+    {0, 1, 0}, {0.1f, 0.9f, 0.1f, 1.0f}, {0.1f, 0.9f, 0.1f, 1.0f}, {0.1f, 0.9f, 0.1f, 0.0f}};
 
 // Planar projection onto the plane y = 0 along the directional light:
 // element (r, c) = (P.L when r == c) - L[r] * P[c], in column order.
@@ -190,8 +185,7 @@ void GSceneWindow::draw_path(bool shadow) {
 void GSceneWindow::draw_actual_path(bool shadow) {
     if (showActualPath && hasPath(*this)) {
         glPushMatrix();
-        applyMaterial(shadow, kActualPathColour, GL_LIGHT0, kActualPathAmbient,
-                      kActualPathDiffuse, kActualPathSpecular);
+        applyMaterial(shadow, kActualPathMaterial, GL_LIGHT0);
         figure.drawRootPath();
         glPopMatrix();
     }
@@ -204,7 +198,7 @@ void GSceneWindow::draw_bound_box(bool shadow) {
     BoundBox box;
     // Read within the clip: the slider may still lie beyond a shorter clip.
     if (figure.numFrames > 0) figure.computeBoundBox(clampedFrame(), &box);
-    applyMaterial(shadow, kBoxColour, GL_LIGHT0, kBoxAmbient, kBoxDiffuse, kBoxSpecular);
+    applyMaterial(shadow, kBoxMaterial, GL_LIGHT0);
     box.draw();
     glPopMatrix();
     CHECK_GL_ERROR();
