@@ -32,8 +32,10 @@ kestrune_ensure_packages() {
     fi
     echo "Installing: $missing"
     export DEBIAN_FRONTEND=noninteractive
-    "${runner[@]}" apt-get update -qq >/dev/null \
-        && "${runner[@]}" $install -qq >/dev/null \
+    # Waits for another install that holds the package lock instead of failing.
+    local lock=(-o DPkg::Lock::Timeout=600)
+    "${runner[@]}" apt-get "${lock[@]}" update -qq >/dev/null \
+        && "${runner[@]}" $install "${lock[@]}" -qq >/dev/null \
         || { echo "Package installation failed; run: sudo apt-get update && sudo $install" >&2; return 1; }
 }
 
