@@ -39,4 +39,5 @@ kestrune_ensure_packages() {
         || { echo "Package installation failed; run: sudo apt-get update && sudo $install" >&2; return 1; }
 }
 
-kestrune_jobs() { nproc 2>/dev/null || echo 2; }
+# KESTRUNE_JOBS overrides the count, on a machine shared with other work.
+kestrune_jobs() { echo "${KESTRUNE_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }

@@ -247,7 +247,7 @@ TEST(BVHWriter, WriteErrorIsReportedAndLeavesTargetAndFigureAsTheyWere) {
 
 // Read and written without edits, every shared capture comes back the same.
 TEST(BVHWriter, SharedCapturesRoundTripToFiveDecimals) {
-    if (sharedBvh("cmu_131_01.bvh").empty()) GTEST_SKIP() << "shared captures not found in " << sharedBvhDir();
+    REQUIRE_SHARED_BVH(cmu_131_01);
     for (const char* name : {"cmu_131_01.bvh", "cmu_131_02.bvh", "cmu_scaled_131_01.bvh", "figure8_walk.bvh"}) {
         SCOPED_TRACE(name);
         BVHFigure f, original, back;

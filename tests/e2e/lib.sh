@@ -40,6 +40,8 @@
 #   e2e_fail MESSAGE            Print MESSAGE, the program's output tails and
 #                               the scratch folder, then exit 1.
 #   e2e_pass [MESSAGE]          Print "PASS" (and MESSAGE) and exit 0.
+#   e2e_skip MESSAGE            Print "SKIP: MESSAGE" and exit 77, which ctest
+#                               reports as skipped; with CI set, fail instead.
 #
 # The main window's title: $E2E_TITLE.
 # Screenshots and output stay in $E2E_TMP when a test fails; it is removed on
@@ -70,7 +72,7 @@ e2e_init() {
 e2e_cleanup() {
     local status=$?
     e2e_stop
-    if [[ $status -eq 0 && $E2E_FAILED -eq 0 ]]; then
+    if [[ ($status -eq 0 || $status -eq 77) && $E2E_FAILED -eq 0 ]]; then
         rm -rf "$E2E_TMP"
     else
         echo "e2e: output and screenshots kept in $E2E_TMP" >&2
@@ -223,6 +225,12 @@ e2e_fail() {
         tail -n 20 "$E2E_STDERR" >&2 2>/dev/null
     fi
     exit 1
+}
+
+e2e_skip() {
+    [[ -z ${CI:-} ]] || e2e_fail "$1 (CI is set: nothing may be skipped)"
+    echo "SKIP: $1"
+    exit 77
 }
 
 e2e_pass() {

@@ -11,7 +11,7 @@ e2e_init "$1"
 geometry() { python3 "$here/view_geometry.py" "$@"; }
 
 capture=$3/data/bvh/figure8_walk.bvh
-[[ -r $capture ]] || { echo "SKIP: shared capture not found: $capture"; exit 0; }
+[[ -r $capture ]] || e2e_skip "shared capture not found: $capture"
 work=$E2E_TMP/work
 mkdir -p "$work"
 cp "$capture" "$work/walk.bvh"

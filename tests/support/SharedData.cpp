@@ -1,5 +1,6 @@
 #include "SharedData.h"
 
+#include <cstdlib>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -9,6 +10,11 @@ fs::path sharedBvhDir() { return fs::path(KESTRUNE_SHARED_DIR) / "data" / "bvh";
 std::string sharedBvh(const std::string& name) {
     const fs::path p = sharedBvhDir() / name;
     return fs::exists(p) ? p.string() : std::string();
+}
+
+bool sharedBvhRequired() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && *ci != '\0';
 }
 
 fs::path makeTempDir(const std::string& tag) {
