@@ -42,3 +42,31 @@ TEST(GSceneWindowPicture, LoadedCaptureStrobedInTheBoxCamera) {
     view.setFrame(600);
     reference::expectMatches(view.render(), "cmu_131_01_strobed_box");
 }
+
+// The comparison itself: an edge moved by one pixel differs but is not
+// displaced; a changed colour or an edge moved by two pixels is.
+TEST(GSceneWindowPicture, ComparisonToleratesOnlyEdgesMovedByOnePixel) {
+    auto stripe = [](int edge, unsigned char level) {
+        Picture p;
+        p.width = 8;
+        p.height = 2;
+        p.rgb.assign(3 * 16, 0);
+        for (int y = 0; y < 2; ++y)
+            for (int x = edge; x < 8; ++x) p.rgb[3 * (y * 8 + x)] = level;
+        return p;
+    };
+    const Picture reference = stripe(4, 200);
+    struct Case {
+        Picture picture;
+        size_t differing, displaced;
+    };
+    const Case cases[] = {
+        {stripe(4, 200), 0, 0},  {stripe(4, 205), 0, 0}, {stripe(3, 200), 2, 0},
+        {stripe(2, 200), 4, 2}, {stripe(4, 190), 8, 8},
+    };
+    for (const Case& c : cases) {
+        const reference::PictureDifference d = reference::compare(c.picture, reference, 6);
+        EXPECT_EQ(d.differing, c.differing);
+        EXPECT_EQ(d.displaced, c.displaced);
+    }
+}

@@ -168,11 +168,54 @@ inline bool readPpm(const std::filesystem::path& file, Picture& picture) {
 
 inline int run(const std::string& command) { return std::system(command.c_str()); }
 
-// Compares with the reference (or rewrites it when asked). A pixel differs
-// when a channel is off by more than channelTolerance; at most maxDiffering
-// of all pixels may differ.
-inline void expectMatches(const Picture& picture, const std::string& name,
-                          int channelTolerance = 24, double maxDiffering = 0.002) {
+// How a picture differs from a reference of the same size: pixels with a
+// channel off by more than `levels`, and among them the pixels that are off
+// by more than that from every reference pixel within one pixel of them (an
+// edge that moved by one pixel does not count there, a changed colour does).
+struct PictureDifference {
+    std::size_t differing = 0;
+    std::size_t displaced = 0;
+    std::size_t pixels = 0;
+    double share() const { return pixels ? static_cast<double>(differing) / pixels : 0.0; }
+};
+
+inline bool closeTo(const Picture& a, int ax, int ay, const Picture& b, int bx, int by,
+                    int levels) {
+    const unsigned char* p = &a.rgb[3 * (static_cast<size_t>(ay) * a.width + ax)];
+    const unsigned char* q = &b.rgb[3 * (static_cast<size_t>(by) * b.width + bx)];
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(p[c] - q[c]) > levels) return false;
+    return true;
+}
+
+inline bool closeToNeighbourhood(const Picture& picture, int x, int y, const Picture& reference,
+                                 int levels) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (reference.contains(x + dx, y + dy) &&
+                closeTo(picture, x, y, reference, x + dx, y + dy, levels))
+                return true;
+    return false;
+}
+
+inline PictureDifference compare(const Picture& picture, const Picture& reference, int levels) {
+    PictureDifference difference;
+    difference.pixels = static_cast<size_t>(picture.width) * picture.height;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (closeTo(picture, x, y, reference, x, y, levels)) continue;
+            ++difference.differing;
+            if (!closeToNeighbourhood(picture, x, y, reference, levels)) ++difference.displaced;
+        }
+    }
+    return difference;
+}
+
+// Compares with the reference (or rewrites it when asked): at most
+// maxDiffering of the pixels may differ by more than `levels` in a channel,
+// and none may be further than that from all of its reference neighbours.
+inline void expectMatches(const Picture& picture, const std::string& name, int levels = 6,
+                          double maxDiffering = 0.005) {
     if (!haveConvert()) GTEST_SKIP() << "ImageMagick's convert is needed for reference pictures";
     const std::filesystem::path png = folder() / (name + ".png");
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
@@ -192,19 +235,17 @@ inline void expectMatches(const Picture& picture, const std::string& name,
     ASSERT_TRUE(readPpm(expected, reference));
     ASSERT_EQ(reference.width, picture.width);
     ASSERT_EQ(reference.height, picture.height);
-    size_t differing = 0;
-    for (size_t i = 0; i < picture.rgb.size(); i += 3) {
-        for (int c = 0; c < 3; ++c) {
-            if (std::abs(picture.rgb[i + c] - reference.rgb[i + c]) > channelTolerance) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    const double share = static_cast<double>(differing) / (picture.width * picture.height);
-    EXPECT_LE(share, maxDiffering)
-        << differing << " pixels differ from " << png << "; the picture is in " << shot
-        << " (KESTRUNE_UPDATE_REFERENCE=1 rewrites the reference)";
+    const PictureDifference difference = compare(picture, reference, levels);
+    std::printf("%s: %zu pixels (%.3f %%) differ by more than %d levels, %zu beyond their "
+                "neighbours\n",
+                name.c_str(), difference.differing, 100 * difference.share(), levels,
+                difference.displaced);
+    const std::string where = "; the picture is in " + shot.string() +
+                              " (KESTRUNE_UPDATE_REFERENCE=1 rewrites the reference)";
+    EXPECT_LE(difference.share(), maxDiffering)
+        << difference.differing << " pixels differ from " << png << where;
+    EXPECT_EQ(difference.displaced, 0u)
+        << difference.displaced << " pixels differ from all their neighbours in " << png << where;
 }
 
 }  // namespace reference
