@@ -27,6 +27,17 @@ std::vector<int> pathSampleFrames(int frames, int step) {
     return samples;
 }
 
+// A file stores its period rounded (.0083333): a rate that close to a whole
+// number is shown as that number. The slider's range grows to hold it.
+void showFrameRate(Fl_Value_Slider& slider, double rate) {
+    const double whole = std::round(rate);
+    const double shown = std::abs(rate - whole) < 0.01 ? whole : rate;
+    if (shown > slider.maximum()) slider.maximum(std::ceil(shown));
+    if (shown < slider.minimum()) slider.minimum(shown);
+    slider.value(shown);
+    slider.redraw();
+}
+
 bool isFinite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -78,12 +89,11 @@ void GSceneWindow::fitControlsToClip() {
     // A clip without a usable frame time keeps the playback period as it was.
     if (frameTime > 0 && std::isnormal(frameTime)) {
         if (runButton) runButton->setFrameTime(frameTime);
-        if (frameRateSlider) frameRateSlider->value(1.0 / frameTime);
+        if (frameRateSlider) showFrameRate(*frameRateSlider, 1.0 / frameTime);
     }
     if (frameSlider) {
-        const double lastFrame = std::max(frames - 1, 0);
-        frameSlider->maximum(lastFrame);
-        frameSlider->value(std::clamp(frameSlider->value(), 0.0, lastFrame));
+        frameSlider->maximum(std::max(frames - 1, 0));
+        frameSlider->value(0);
         frameSlider->redraw();
     }
     if (frameCountOutput) frameCountOutput->value(frames);

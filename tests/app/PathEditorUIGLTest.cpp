@@ -221,7 +221,7 @@ TEST_F(PathEditorUIGL, StartValuesAreInTheSceneView) {
     EXPECT_EQ(scene.frameRateSlider, ui->frameRateSlider);
     EXPECT_EQ(scene.frameCountOutput, ui->frameCountOutput);
     // The frame rate's 30 is not pushed: the button keeps its own period.
-    EXPECT_EQ(ui->runButton->delay(), 33);
+    EXPECT_NEAR(ui->runButton->frameRate(), 1 / 0.033333, 1e-9);
 }
 
 TEST_F(PathEditorUIGL, TogglesReachTheirSceneSetters) {
@@ -307,15 +307,11 @@ TEST_F(PathEditorUIGL, FovChangesNothing) {
     ui->fovSlider->value(45);
 }
 
-TEST_F(PathEditorUIGL, FrameRateSetsTheRunButtonsPeriod) {
-    const struct {
-        double framesPerSecond;
-        int delay;
-    } rows[] = {{10, 100}, {100, 10}, {1, 1000}, {30, 33}};
-    for (const auto& row : rows) {
-        ui->frameRateSlider->value(row.framesPerSecond);
+TEST_F(PathEditorUIGL, FrameRateSetsTheRunButtonsRate) {
+    for (double framesPerSecond : {10.0, 100.0, 1.0, 30.0}) {
+        ui->frameRateSlider->value(framesPerSecond);
         EXPECT_FALSE(requestsRedraw([&] { ui->frameRateSlider->do_callback(); }));
-        EXPECT_EQ(ui->runButton->delay(), row.delay) << row.framesPerSecond;
+        EXPECT_NEAR(ui->runButton->frameRate(), framesPerSecond, 1e-9);
     }
 }
 
@@ -367,14 +363,19 @@ TEST_F(PathEditorUIGL, LoadingFitsThePlaybackControls) {
     REQUIRE_SHARED_BVH(cmu_131_01);
     ui->sceneWindow->setFileChooser(
         [&](const char*, const char*, const char*) { return cmu_131_01Path.c_str(); });
+    ui->frameSlider->value(40);
     {
         OutputCapture out;
         ui->loadButton->do_callback();
     }
     EXPECT_EQ(ui->frameCountOutput->value(), 994);
     EXPECT_EQ(ui->frameSlider->maximum(), 993);
-    EXPECT_NEAR(ui->frameRateSlider->value(), 120, 0.01);
-    EXPECT_EQ(ui->runButton->delay(), 8);  // .0083333 s
+    EXPECT_EQ(ui->frameSlider->value(), 0);
+    // The slider shows the clip's 120 within its range; playback keeps the
+    // file's exact period.
+    EXPECT_EQ(ui->frameRateSlider->value(), 120);
+    EXPECT_GE(ui->frameRateSlider->maximum(), 120);
+    EXPECT_NEAR(ui->runButton->frameRate(), 1 / 0.0083333, 1e-9);
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ protected:
         self->data = data;
     }
 
-    void start() {
+    void startAt(std::int64_t ms, double framesPerSecond = 30) {
+        now = ms;
+        button.setFrameTime(1.0 / framesPerSecond);
         button.value(1);
         button.syncSchedule();
     }
@@ -47,73 +49,71 @@ protected:
     RunButton button{0, 0, 80, 25, "Run", [this] { return now; }};
 };
 
-TEST(RunButton, StartsOffWithUnitStepAndTruncatedPeriod) {
+TEST(RunButton, StartsOffWithUnitStepAtThirtyFramesPerSecond) {
     RunButton button(0, 0, 80, 25, "Run");
     EXPECT_EQ(button.value(), 0);
     EXPECT_EQ(button.frameStep(), 1.0);
-    EXPECT_EQ(button.delay(), 33);  // 0.033333 s
+    EXPECT_NEAR(button.frameRate(), 30.0, 1e-3);  // 0.033333 s
 }
 
-TEST(RunButton, FrameTimeTruncatesToWholeMilliseconds) {
+TEST(RunButton, FrameTimeGivesTheRateUpToAFramePerMillisecond) {
     const struct {
         double seconds;
-        int delay;
-    } cases[] = {{0.033333, 33}, {1.0 / 30, 33}, {0.1, 100}, {1.0 / 100, 10},
-                 {0.0009, 0},    {0.0, 0},       {1.0, 1000}};
+        double rate;
+    } cases[] = {{1.0 / 120, 120}, {0.1, 10}, {1.0, 1}, {0.0083333, 120.0005},
+                 {0.0005, 1000},   {0.0, 1000}, {-1.0, 1000}};
     RunButton button(0, 0, 80, 25, "Run");
     for (const auto& c : cases) {
         button.setFrameTime(c.seconds);
-        EXPECT_EQ(button.delay(), c.delay) << c.seconds;
+        EXPECT_NEAR(button.frameRate(), c.rate, 1e-3) << c.seconds;
     }
 }
 
-TEST_F(RunButtonTick, AdvancesOnlyWhenMoreThanThePeriodHasPassed) {
-    start();
-    tickAt(33);
-    EXPECT_EQ(slider.value(), 0);
-    EXPECT_EQ(callbackData.calls, 0);
-    tickAt(34);
-    EXPECT_EQ(slider.value(), 1);
-    tickAt(67);
-    EXPECT_EQ(slider.value(), 1);
-    tickAt(68);
-    EXPECT_EQ(slider.value(), 2);
+// The frame shown is floor(elapsed seconds x rate) after the start, whenever
+// the tick comes: late ticks skip frames instead of slowing the clip down.
+TEST_F(RunButtonTick, ShowsTheFrameTheClockHasReached) {
+    const struct {
+        double rate;
+        std::int64_t elapsed;
+        double frame;
+    } cases[] = {{120, 8, 0},   {120, 9, 1},   {120, 17, 2},     {120, 800, 96},
+                 {120, 500, 60}, {30, 33, 0},  {30, 34, 1},      {30, 1000, 30},
+                 {10, 99, 0},   {10, 100, 1}, {1000, 37, 37}};
+    for (const auto& c : cases) {
+        button.value(0);
+        button.syncSchedule();
+        slider.value(0);
+        startAt(5000, c.rate);
+        tickAt(5000 + c.elapsed);
+        EXPECT_EQ(slider.value(), c.frame) << c.rate << " fps after " << c.elapsed << " ms";
+    }
 }
 
-TEST_F(RunButtonTick, FiresTheSliderCallbackWithItsUserData) {
-    start();
-    tickAt(100);
+TEST_F(RunButtonTick, FiresTheSliderCallbackOnlyWhenTheFrameChanges) {
+    startAt(0);
+    tickAt(20);
+    EXPECT_EQ(callbackData.calls, 0);
+    tickAt(40);
+    tickAt(50);
     EXPECT_EQ(callbackData.calls, 1);
     EXPECT_EQ(callbackData.widget, &slider);
     EXPECT_EQ(callbackData.data, &callbackData);
 }
 
-TEST_F(RunButtonTick, WrapsToZeroWhenTheNextFrameReachesTheMaximum) {
-    start();
+TEST_F(RunButtonTick, PlaysTheLastFrameThenWrapsToTheFirst) {
+    slider.bounds(0, 99);
     slider.value(98);
-    tickAt(100);
+    startAt(0);
+    tickAt(34);
     EXPECT_EQ(slider.value(), 99);
-    tickAt(200);
+    tickAt(67);
     EXPECT_EQ(slider.value(), 0);
-    EXPECT_EQ(callbackData.calls, 2);
-}
-
-TEST_F(RunButtonTick, AdvancesOneFramePerTickHoweverLate) {
-    start();
-    tickAt(10000);
-    EXPECT_EQ(slider.value(), 1);
-    tickAt(10001);
-    EXPECT_EQ(slider.value(), 1);
-}
-
-TEST_F(RunButtonTick, ZeroPeriodAdvancesAfterOneMillisecond) {
-    button.setFrameTime(0.0005);
-    start();
-    tickAt(50);
-    tickAt(50);
-    EXPECT_EQ(slider.value(), 1);
-    tickAt(51);
-    EXPECT_EQ(slider.value(), 2);
+    // Ten frames at 10 fps: 2.5 s later the clip has gone round twice.
+    slider.bounds(0, 9);
+    slider.value(0);
+    startAt(1000, 10);
+    tickAt(3500);
+    EXPECT_EQ(slider.value(), 5);
 }
 
 TEST_F(RunButtonTick, NothingHappensOrIsScheduledWhileOff) {
@@ -126,42 +126,51 @@ TEST_F(RunButtonTick, NothingHappensOrIsScheduledWhileOff) {
 }
 
 TEST_F(RunButtonTick, WakesWhenTheNextFrameIsDue) {
-    start();
+    startAt(0, 120);
     EXPECT_TRUE(scheduled());
-    tickAt(100);
-    EXPECT_EQ(button.millisecondsUntilDue(), 34);
-    EXPECT_TRUE(scheduled());
-    now = 120;
-    EXPECT_EQ(button.millisecondsUntilDue(), 14);
+    EXPECT_EQ(button.millisecondsUntilDue(), 9);
+    tickAt(9);
+    EXPECT_EQ(button.millisecondsUntilDue(), 8);  // frame 2 at 16.7 ms
+    now = 30;  // late: frame 4 comes at 33.3 ms whatever was shown
+    EXPECT_EQ(button.millisecondsUntilDue(), 4);
 
     button.value(0);
     button.syncSchedule();
     EXPECT_FALSE(scheduled());
 }
 
-TEST_F(RunButtonTick, NewFrameTimeChangesTheSpeedAtOnce) {
-    start();
+TEST_F(RunButtonTick, NewFrameTimeChangesTheSpeedAtOnceFromTheFrameShown) {
+    startAt(0);
     tickAt(100);
-    button.setFrameTime(0.1);
-    now = 150;
-    EXPECT_EQ(button.millisecondsUntilDue(), 51);
-    tickAt(200);
-    EXPECT_EQ(slider.value(), 1);
-    tickAt(201);
-    EXPECT_EQ(slider.value(), 2);
-
-    button.setFrameTime(0.01);
-    tickAt(211);
-    EXPECT_EQ(slider.value(), 2);
-    tickAt(212);
     EXPECT_EQ(slider.value(), 3);
+    now = 150;
+    button.setFrameTime(0.1);
+    tickAt(249);
+    EXPECT_EQ(slider.value(), 3);
+    tickAt(250);
+    EXPECT_EQ(slider.value(), 4);
 }
 
-TEST_F(RunButtonTick, PlaybackContinuesFromADraggedFrame) {
-    start();
-    slider.value(40);
+TEST_F(RunButtonTick, PlaybackContinuesFromAFrameSetFromOutside) {
+    startAt(0);
     tickAt(100);
+    slider.value(40);  // dragged, or a load put it back
+    tickAt(110);
+    EXPECT_EQ(slider.value(), 40);
+    tickAt(144);
     EXPECT_EQ(slider.value(), 41);
+}
+
+TEST_F(RunButtonTick, SwitchingOnAgainStartsTheClockAfresh) {
+    startAt(0);
+    tickAt(100);
+    button.value(0);
+    button.syncSchedule();
+    startAt(5000);
+    tickAt(5020);
+    EXPECT_EQ(slider.value(), 3);
+    tickAt(5034);
+    EXPECT_EQ(slider.value(), 4);
 }
 
 TEST(RunButton, DestructorRemovesThePendingTimeout) {

@@ -127,7 +127,7 @@ TEST_P(DegenerateClipTest, LoadsDrawsPlaysDragsAndSaves) {
 
     EXPECT_EQ(frameSlider->minimum(), 0);
     EXPECT_EQ(frameSlider->maximum(), std::max(clip.frames - 1, 0));
-    EXPECT_EQ(frameSlider->value(), std::min(30, std::max(clip.frames - 1, 0)));
+    EXPECT_EQ(frameSlider->value(), 0);
     EXPECT_EQ(frameCount->value(), clip.frames);
     EXPECT_EQ(runButton.times.size(), clip.hasFrameTime ? 2u : 1u);
     EXPECT_DOUBLE_EQ(frameRateSlider->value(), 25);

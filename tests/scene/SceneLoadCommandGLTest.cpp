@@ -63,10 +63,10 @@ TEST_F(SceneCommandTest, LoadFitsTheControlsAndTheSceneToTheClip) {
 
     ASSERT_EQ(runButton.times.size(), 1u);
     EXPECT_DOUBLE_EQ(runButton.times[0], 0.008333);
-    EXPECT_DOUBLE_EQ(frameRateSlider->value(), 1.0 / 0.008333);
+    EXPECT_EQ(frameRateSlider->value(), 120) << "1 / 0.008333 shown as a whole rate";
     EXPECT_EQ(frameSlider->minimum(), 0);
     EXPECT_EQ(frameSlider->maximum(), 29);
-    EXPECT_EQ(frameSlider->value(), 29) << "the frame stays inside the new clip";
+    EXPECT_EQ(frameSlider->value(), 0) << "a new clip starts at its first frame";
     EXPECT_EQ(frameCount->value(), 30);
 
     EXPECT_DOUBLE_EQ(view->sceneSize, 15);
@@ -78,6 +78,18 @@ TEST_F(SceneCommandTest, LoadFitsTheControlsAndTheSceneToTheClip) {
         EXPECT_NEAR(p.x, f, 1e-9);
         EXPECT_NEAR(p.z, f / 2.0, 1e-9);
         EXPECT_NEAR(view->figure.yawTrack[f].y, 0, 1e-9);
+    }
+}
+
+TEST_F(SceneCommandTest, FrameRateSliderRangeHoldsTheClipsRate) {
+    const struct {
+        double frameTime, shown;
+    } cases[] = {{0.0041667, 240}, {0.03, 1 / 0.03}, {2.0, 0.5}, {1.0 / 24, 24}};
+    for (const auto& c : cases) {
+        load(writeText(dir / "rate.bvh", clipText(10, c.frameTime)));
+        EXPECT_DOUBLE_EQ(frameRateSlider->value(), c.shown) << c.frameTime;
+        EXPECT_LE(frameRateSlider->minimum(), c.shown);
+        EXPECT_GE(frameRateSlider->maximum(), c.shown);
     }
 }
 
