@@ -3,11 +3,14 @@
 #include "bvh/BVHFigure.h"
 #include "bvh/ErrorReport.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -21,21 +24,68 @@ constexpr std::size_t kBlockSize = 1 << 20;
 
 bool is(const std::string& keyword, BVHKeywordIndex k) { return keyword == BVHKeywords[k].match; }
 
+// The longest line the reader takes: far beyond any frame line of a real
+// capture, so that input without line ends is refused early.
+constexpr std::size_t kMaxLineBytes = std::size_t{8} << 20;
+// The longest hierarchy or motion header line: every token of such a line is
+// kept, so it is held to a size no joint name or keyword line comes near.
+constexpr std::size_t kMaxKeywordLineBytes = std::size_t{64} << 10;
+
 // A regular file opened for binary reading, closed when it goes out of scope.
+// Anything else (a folder, a FIFO, a device) is refused before it is opened,
+// and the open itself never waits, so no name can block the reader. reason
+// tells why a file could not be opened.
 struct InputFile {
-    explicit InputFile(const std::string& name) : file(std::fopen(name.c_str(), "rb")) {
+    explicit InputFile(const std::string& name) {
         struct stat status;
-        if (file && (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))) close();
-        if (file) size = static_cast<std::uint64_t>(status.st_size);
+        if (::stat(name.c_str(), &status) != 0) {
+            reason = std::strerror(errno);
+        } else if (!S_ISREG(status.st_mode)) {
+            reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+        } else {
+            open(name);
+        }
     }
-    ~InputFile() { close(); }
-    void close() {
+    ~InputFile() {
         if (file) std::fclose(file);
-        file = nullptr;
     }
-    std::FILE* file;
+    void open(const std::string& name) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat status;
+        if (fd < 0) {
+            reason = std::strerror(errno);
+        } else if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            reason = "Not a regular file";  // replaced since it was looked at
+            ::close(fd);
+        } else if (!(file = fdopen(fd, "rb"))) {
+            reason = std::strerror(errno);
+            ::close(fd);
+        } else {
+            size = static_cast<std::uint64_t>(status.st_size);
+        }
+    }
+    std::FILE* file = nullptr;
     std::uint64_t size = 0;
+    std::string reason;
 };
+
+std::string_view firstToken(std::string_view line) {
+    const std::size_t start = line.find_first_not_of(kDelimiters);
+    if (start == std::string_view::npos) return {};
+    return line.substr(start, line.find_first_of(kDelimiters, start) - start);
+}
+
+// Sets every component that is not a finite number to 0; returns how many were.
+int zeroNonFinite(Vector3& v) {
+    int count = 0;
+    for (double* c : {&v.x, &v.y, &v.z}) {
+        if (!std::isfinite(*c)) {
+            *c = 0.0;
+            ++count;
+        }
+    }
+    return count;
+}
 }  // namespace
 
 int BVHFigure::readFile(std::string name) { return BVHReader(*this).readFile(name); }
@@ -63,6 +113,7 @@ int BVHReader::readFile(const std::string& name) {
     InputFile input(name);
     if (!input.file) {
         reportError(kWhere, "Can't open file: ", name);
+        std::cout << " Reason: " << input.reason << std::endl;
         return 4;
     }
     begin(name);
@@ -109,8 +160,10 @@ int BVHReader::readLines(std::string_view text, bool atEnd, std::uint64_t textOf
     std::size_t pos = 0;
     while (pos < text.size()) {
         const void* found = std::memchr(text.data() + pos, '\n', text.size() - pos);
-        if (!found && !atEnd) break;
         const std::size_t end = found ? static_cast<const char*>(found) - text.data() : text.size();
+        if (std::memchr(text.data() + pos, '\0', end - pos)) return refuse("The file holds NUL bytes: it is no BVH text.");
+        if (end - pos > kMaxLineBytes) return refuse("A line is longer than " + std::to_string(kMaxLineBytes) + " bytes.");
+        if (!found && !atEnd) break;
         const std::size_t next = found ? end + 1 : end;
         std::string_view line = text.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -120,6 +173,11 @@ int BVHReader::readLines(std::string_view text, bool atEnd, std::uint64_t textOf
     }
     used = pos;
     return 0;
+}
+
+int BVHReader::refuse(const std::string& why) {
+    reportError(kWhere, why);
+    return 20;
 }
 
 void BVHReader::begin(const std::string& name) {
@@ -133,16 +191,19 @@ int BVHReader::readLine(std::string_view line, std::uint64_t bytesLeft) {
     int code = 0;
     if (mode_ == MOTION_DATA) {
         if (!FrameLineParser::isBlank(line)) code = readMotionData(line);
+    } else if (mode_ == BEFORE_HIERARCHY) {
+        keyword_.assign(firstToken(line));
+        toUpper(keyword_);
+        code = readBeforeHierarchy();
+    } else if (line.size() > kMaxKeywordLineBytes) {
+        code = refuse("A hierarchy or header line is longer than " + std::to_string(kMaxKeywordLineBytes) +
+                      " bytes.");
     } else if (tokenize(views_, line, kDelimiters) > 0) {
         keyword_.assign(views_[0]);
         toUpper(keyword_);
-        if (mode_ == BEFORE_HIERARCHY) {
-            code = readBeforeHierarchy();
-        } else {
-            tokens_.assign(views_.begin(), views_.end());
-            tokens_[0] = keyword_;
-            code = mode_ == IN_HIERARCHY ? readHierarchy() : readMotionHeader(bytesLeft);
-        }
+        tokens_.assign(views_.begin(), views_.end());
+        tokens_[0] = keyword_;
+        code = mode_ == IN_HIERARCHY ? readHierarchy() : readMotionHeader(bytesLeft);
     }
     if (code != 0) return code;
     ++lineNumber_;
@@ -167,9 +228,13 @@ int BVHReader::readBeforeHierarchy() {
 int BVHReader::readHierarchy() {
     if (depth_ == 0 && is(keyword_, KW_MOTION)) {
         mode_ = MOTION_HEADER;
-        return 0;
+        return rootRead_ ? 0 : kNoRootCode;
     }
-    if (is(keyword_, KW_ROOT)) return current_ ? current_->setName(tokens_) : 10;
+    if (is(keyword_, KW_ROOT)) {
+        if (!current_) return 10;
+        rootRead_ = true;
+        return current_->setName(tokens_);
+    }
     if (is(keyword_, KW_JOINT) || is(keyword_, KW_END)) return openChild(is(keyword_, KW_JOINT));
     if (is(keyword_, KW_OPEN_BRACE)) {
         ++depth_;
@@ -182,9 +247,22 @@ int BVHReader::readHierarchy() {
         --nesting_;
         return 0;
     }
-    if (is(keyword_, KW_OFFSET)) return current_ ? current_->setOffset(tokens_) : 10;
+    if (is(keyword_, KW_OFFSET)) return current_ ? readOffset() : 10;
     if (is(keyword_, KW_CHANNELS)) return current_ ? current_->data.setSchema(tokens_) : 10;
     return unknownKeyword();
+}
+
+int BVHReader::readOffset() {
+    const int code = current_->setOffset(tokens_);
+    if (code == 0) noteNonFinite(zeroNonFinite(current_->offset));
+    return code;
+}
+
+// Values that are no finite number are read as 0 and warned about once.
+void BVHReader::noteNonFinite(std::int64_t count) {
+    if (count == 0) return;
+    if (nonFinite_ == 0) firstNonFiniteLine_ = lineNumber_;
+    nonFinite_ += count;
 }
 
 int BVHReader::openChild(bool named) {
@@ -257,16 +335,35 @@ int BVHReader::readMotionData(std::string_view line) {
                       << "** - LastTokenIndex = " << read.index << ",\t NumberTokens = " << read.tokens << '\n';
         }
         code = read.code;
+        noteNonFinite(read.nonFinite);
     }
     ++frameCounter_;
     return code;
 }
 
 int BVHReader::finish() {
+    if (const int code = checkComplete(); code != 0) {
+        lineNumber_ = std::max<std::int64_t>(lineNumber_ - 1, 1);  // the last line
+        return fail(code);
+    }
     reconcileFrameCount();
+    if (nonFinite_ > 0) {
+        std::cout << "** Warning, values that are not finite numbers (nan, inf or out of range) are read as 0.\n"
+                  << "** - Number of Values = " << nonFinite_ << ",\t First Line Number = " << firstNonFiniteLine_
+                  << '\n';
+    }
     std::cout << "File read in Succesful!" << std::endl;
     figure_.printInfo();
     fillPlacementTrack();
+    return 0;
+}
+
+// Input without a ROOT joint is no motion, and a hierarchy cut off before its
+// closing braces is not a whole one.
+int BVHReader::checkComplete() {
+    if (!rootRead_) return kNoRootCode;
+    if (mode_ == IN_HIERARCHY && (current_ || depth_ != 0))
+        return refuse("The file ends inside the hierarchy, before its closing braces.");
     return 0;
 }
 

@@ -41,13 +41,17 @@ private:
     // bytesLeft: how many bytes of the input follow this line.
     int readLine(std::string_view line, std::uint64_t bytesLeft);
     int fail(int code);
+    int refuse(const std::string& why);
     int finish();
+    int checkComplete();
 
     int readBeforeHierarchy();
     int readHierarchy();
     int readMotionHeader(std::uint64_t bytesLeft);
     int readFrameCount(std::uint64_t bytesLeft);
     int readMotionData(std::string_view line);
+    int readOffset();
+    void noteNonFinite(std::int64_t count);
     int openChild(bool named);
     int unknownKeyword();
 
@@ -66,6 +70,9 @@ private:
     std::int64_t lineNumber_ = 1;
     std::int64_t frameCounter_ = 0;  // data lines since the "Frame Time:" line
     bool framesLineRead_ = false;
+    bool rootRead_ = false;
+    std::int64_t nonFinite_ = 0;           // values read as 0
+    std::int64_t firstNonFiniteLine_ = 0;
     std::optional<FrameLineParser> frameLines_;  // made in the motion section
     TokenViews views_;
     StrVec tokens_;                  // the views as strings, for hierarchy lines

@@ -25,6 +25,7 @@ const char* const ErrorMessages[kNumErrorCodes] = {
     "Cannot open output file. Please check if readonly.",
     "No file read in. Can't write output file.",
     "Mal-Formed BVH file stucture. Can't Read.",
+    "No HIERARCHY with a ROOT joint found.",
 };
 
 const char* errorMessage(int code) {

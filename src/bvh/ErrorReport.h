@@ -2,8 +2,10 @@
 
 #include <string>
 
-// Error codes 0..20 index this table; 0 is success.
-constexpr int kNumErrorCodes = 21;
+// Error codes 0..21 index this table; 0 is success.
+constexpr int kNumErrorCodes = 22;
+// The read found no ROOT joint: the input is not a BVH hierarchy at all.
+constexpr int kNoRootCode = 21;
 extern const char* const ErrorMessages[kNumErrorCodes];
 
 // The table message of code; a code outside the table reads as "Task Failed".

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -116,7 +117,9 @@ FrameLineParser::Result FrameLineParser::read(std::string_view line) const {
         int taken = 0;
         for (; taken < joint.channels && cursor.atToken(); ++taken) {
             const double value = cursor.number();
-            sample[joint.slot[taken]] = value;
+            const bool finite = std::isfinite(value);
+            result.nonFinite += !finite;
+            sample[joint.slot[taken]] = finite ? value : 0.0;
         }
         if (taken < joint.channels) {
             reportError("DataContainer::setData()", "Not enough data in string vector to fill data.");

@@ -11,13 +11,15 @@ class DataContainer;
 // Reads one frame line of a BVH file into the samples of every non-leaf joint
 // in depth-first pre-order, as BVHNode::readFrameData does, but in a single
 // pass over the text: tokens are found and converted as they are met, and
-// nothing is allocated per token. Numbers convert exactly as toDouble does.
+// nothing is allocated per token. Numbers convert exactly as toDouble does;
+// a value that is no finite number is stored as 0 and counted.
 class FrameLineParser {
 public:
     struct Result {
         int code = 0;             // 0, or 9 when the line holds too few values
         std::int64_t index = 0;   // tokens consumed by the joints that were read
         std::int64_t tokens = 0;  // tokens on the line
+        std::int64_t nonFinite = 0;  // values that were no finite number, read as 0
     };
 
     explicit FrameLineParser(BVHNode& root);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -162,10 +165,6 @@ TEST(BVHReader, FileWithoutMotionIsReadAsAHierarchy) {
     ASSERT_TRUE(f.root);
     EXPECT_EQ(f.root->name, "Hips");
     EXPECT_EQ(f.numFrames, 0);
-
-    ASSERT_EQ(readText(f, "").code, 0);
-    ASSERT_TRUE(f.root);
-    EXPECT_TRUE(f.root->name.empty() && f.root->children.empty());
 }
 
 struct FailureCase {
@@ -190,6 +189,9 @@ TEST_P(BVHReaderFailure, ReportsTheLineAndLeavesTheFigureEmpty) {
     expectEmpty(f);
 }
 
+const char* const kReader = "BVHFigure::readFile()";
+const char* const kNul = "The file holds NUL bytes: it is no BVH text.";
+const std::string kCutOff = basicReport(kReader, "The file ends inside the hierarchy, before its closing braces.");
 const std::string kSetData = basicReport("DataContainer::setData()", "Not enough data in string vector to fill data.");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,7 +230,20 @@ INSTANTIATE_TEST_SUITE_P(
                     kSetData + "** Warning, not all the data was used.\n** - LastTokenIndex = 6,\t NumberTokens = 8\n"},
         FailureCase{"BlankLinesCount", replaced(kTwoFrameClip, "7 8 9 40 50 60 1 2 3", "\n\r\n \n7 8 9"), 9, 23,
                     basicReport("DataContainer::setData()", "Not enough data in string vector to fill data.") +
-                        "** Warning, not all the data was used.\n** - LastTokenIndex = 0,\t NumberTokens = 3\n"}),
+                        "** Warning, not all the data was used.\n** - LastTokenIndex = 0,\t NumberTokens = 3\n"},
+        // Input that holds no motion at all, or only part of a hierarchy.
+        FailureCase{"EmptyFile", "", 21, 1, ""},
+        FailureCase{"TextWithoutHierarchy", "a note\nROOT Hips\n{\n}\n", 21, 4, ""},
+        FailureCase{"HierarchyWithoutRoot", "HIERARCHY\n{\n}\nMOTION\nFrames: 1\nFrame Time: 1\n0\n", 21, 4, ""},
+        FailureCase{"CutOffInsideAJoint", kTwoFrameClip.substr(0, kTwoFrameClip.find("\t\tEnd Site")), 20, 9, kCutOff},
+        FailureCase{"RootWithoutBraces", "HIERARCHY\nROOT Hips\nOFFSET 0 0 0\n", 20, 3, kCutOff},
+        FailureCase{"NulBytes", std::string(4096, '\0'), 20, 1, basicReport(kReader, kNul)},
+        FailureCase{"NulInAFrameLine", replaced(kTwoFrameClip, "7 8 9", std::string("7 8\0 9", 6)), 20, 20,
+                    basicReport(kReader, kNul)},
+        FailureCase{"NoLineEndFor9MB", "HIERARCHY\n" + std::string(9 << 20, ' '), 20, 2,
+                    basicReport(kReader, "A line is longer than 8388608 bytes.")},
+        FailureCase{"LongHierarchyLine", replaced(kTwoFrameClip, "ROOT Hips", "ROOT " + std::string(70000, 'H')), 20,
+                    2, basicReport(kReader, "A hierarchy or header line is longer than 65536 bytes.")}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(BVHReader, MissingFileEmptiesTheFigureWithOneReport) {
@@ -239,14 +254,78 @@ TEST(BVHReader, MissingFileEmptiesTheFigureWithOneReport) {
     const int code = f.readFile(missing);
     const std::string output = capture.text();
     EXPECT_EQ(code, 4);
-    EXPECT_EQ(output, basicReport("BVHFigure::readFile()", "Can't open file: " + missing));
+    EXPECT_EQ(output, basicReport("BVHFigure::readFile()", "Can't open file: " + missing) +
+                          " Reason: No such file or directory\n");
     expectEmpty(f);
 }
 
-TEST(BVHReader, AFolderIsNoFile) {
+// Nothing that is not a regular file is opened, so nothing can block the
+// read (a FIFO without a writer would wait in open for ever); the report
+// says why.
+TEST(BVHReader, WhatIsNoRegularFileIsRefusedWithTheReason) {
+    const std::filesystem::path dir = makeTempDir("bvh");
+    const std::string fifo = (dir / "pipe.bvh").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string unreadable = writeFile(dir / "unreadable.bvh", kTwoFrameClip);
+    chmod(unreadable.c_str(), 0);
+    const struct {
+        std::string path, reason;
+    } cases[] = {{dir.string(), "Is a directory"},
+                 {fifo, "Not a regular file"},
+                 {"/dev/zero", "Not a regular file"},
+                 {unreadable, geteuid() == 0 ? "" : "Permission denied"}};
+    for (const auto& c : cases) {
+        if (c.reason.empty()) continue;  // the superuser reads any file
+        BVHFigure f;
+        ASSERT_EQ(readText(f, kTwoFrameClip).code, 0);
+        OutputCapture capture;
+        const int code = f.readFile(c.path);
+        const std::string output = capture.text();
+        EXPECT_EQ(code, 4) << c.path;
+        EXPECT_EQ(output, basicReport("BVHFigure::readFile()", "Can't open file: " + c.path) + " Reason: " +
+                              c.reason + "\n");
+        expectEmpty(f);
+    }
+}
+
+// A gigabyte of NUL bytes (a sparse file) and megabytes without a line end
+// are refused at their first line, after reading at most a few megabytes.
+TEST(BVHReader, HugeInputWithoutLinesIsRefusedAtOnce) {
+    const std::filesystem::path dir = makeTempDir("bvh");
+    const std::string sparse = (dir / "sparse.bvh").string();
+    const std::string spaces = writeFile(dir / "spaces.bvh", std::string(64 << 20, ' '));
+    std::filesystem::resize_file(writeFile(sparse, ""), std::uintmax_t{1} << 30);
+    for (const std::string& path : {sparse, spaces}) {
+        BVHFigure f;
+        OutputCapture capture;
+        EXPECT_EQ(f.readFile(path), 20) << path;
+        EXPECT_NE(capture.text().find("[File Line Number = 1]"), std::string::npos);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Values that are no finite number read as 0, with one warning that counts
+// them and names the first line; nothing of them reaches a saved file.
+TEST(BVHReader, NonFiniteValuesReadAsZeroWithOneWarning) {
+    std::string text = replaced(kTwoFrameClip, "OFFSET 0 5.21 0", "OFFSET nan 5.21 -1e999");
+    text = replaced(replaced(text, "1 2 3 10", "inf 2 3 10"), "40 50 60", "40 -nan 60");
     BVHFigure f;
-    EXPECT_EQ(quietly([&] { return f.readFile(makeTempDir("bvh").string()); }), 4);
-    expectEmpty(f);
+    const ReadResult r = readText(f, text);
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("** Warning, values that are not finite numbers (nan, inf or out of range) are read as 0.\n"
+                            "** - Number of Values = 4,\t First Line Number = 8\n"
+                            "File read in Succesful!\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_TRUE(f.root->children[0]->offset.equals(Vector3(0, 5.21, 0)));
+    EXPECT_TRUE(f.root->data.positions[0].equals(Vector3(0, 2, 3)));
+    EXPECT_TRUE(f.placementTrack[0].equals(Vector3(0, 2, 3)));
+    EXPECT_TRUE(f.root->data.rotations[1].equals(Vector3(0, 60, 40)));
+    const std::string saved = (makeTempDir("bvh") / "saved.bvh").string();
+    ASSERT_EQ(quietly([&] { return f.writeFile(saved); }), 0);
+    const std::string written = lowerCased(readWholeFile(saved));
+    EXPECT_EQ(written.find("nan"), std::string::npos) << written;
+    EXPECT_EQ(written.find("inf"), std::string::npos) << written;
 }
 
 // A declared count far beyond what the file holds must not be allocated.
@@ -288,7 +367,8 @@ TEST(BVHReader, DeepNestingIsRefusedBeforeAnyWalk) {
     EXPECT_EQ(ok.output.find("**"), std::string::npos);
 }
 
-// Numbers convert as atof does, whichever way the reader takes.
+// Numbers convert as atof does, whichever way the reader takes; those that
+// are no finite number read as 0.
 TEST(BVHReader, ValuesEqualTheLibraryConversion) {
     std::vector<std::string> tokens = {"0",       "-0",        "1.5e2",   "-0.25",  "x",      "12abc",  "1e999",
                                        "-1e999",  "nan",       "-inf",    "0x1p3",  "+5",     "1e-400", ".5",
@@ -310,7 +390,7 @@ TEST(BVHReader, ValuesEqualTheLibraryConversion) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const double expected = std::strtod(tokens[i].c_str(), nullptr);
         const double got = f.root->data.rotations[i].x;
-        if (std::isnan(expected)) EXPECT_TRUE(std::isnan(got)) << tokens[i];
+        if (!std::isfinite(expected)) EXPECT_EQ(got, 0.0) << tokens[i];  // warned about
         else EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << tokens[i] << " read as " << got;
     }
 }
@@ -351,7 +431,7 @@ TEST(BVHReader, HostileBytesEndInACode) {
         OutputCapture capture;
         const int code = BVHReader(f).readBuffer(text, "noise.bvh");
         capture.text();
-        EXPECT_TRUE(code == 0 || (code >= 3 && code <= 13) || code == 20) << code;
+        EXPECT_TRUE(code == 0 || (code >= 3 && code <= 13) || code == 20 || code == 21) << code;
         if (code != 0) {
             EXPECT_FALSE(f.root);
         } else {

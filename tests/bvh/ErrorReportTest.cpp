@@ -28,6 +28,7 @@ TEST(ErrorMessages, TableIsLetterForLetter) {
         "Cannot open output file. Please check if readonly.",
         "No file read in. Can't write output file.",
         "Mal-Formed BVH file stucture. Can't Read.",
+        "No HIERARCHY with a ROOT joint found.",
     };
     for (int code = 0; code < kNumErrorCodes; ++code) {
         EXPECT_STREQ(ErrorMessages[code], expected[code]) << code;

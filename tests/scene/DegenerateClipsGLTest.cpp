@@ -63,15 +63,15 @@ std::vector<DegenerateClip> degenerateClips() {
              return twoNodes(kRootSixChannels, "10",
                              framesOf(30, [](int i) { return std::to_string(i) + " 5 0 nan 0 0"; }));
          },
-         30, 11, true, 15},
+         30, 11, true, 10},
         {"NanRootTranslation",
          [] {
              return twoNodes(kRootSixChannels, "10", framesOf(30, [](int i) {
-                                 return (i == 6 ? std::string("nan") : std::to_string(i)) +
+                                 return (i == 7 ? std::string("nan") : std::to_string(i)) +
                                         " 5 0 0 0 0";
                              }));
          },
-         30, 0, true, 10},
+         30, 11, true, 10},
         {"RootWithoutTranslation",
          [] {
              return twoNodes("CHANNELS 3 Zrotation Xrotation Yrotation\n", "12",

@@ -109,6 +109,7 @@ protected:
     std::string saveAs(const std::string& path) {
         return run(&GSceneWindow::saveBVHFileAs, path);
     }
+    std::string save() { return run(&GSceneWindow::saveBVHFile, ""); }
 
     // Paints the view the way the toolkit does.
     void drawNow() {

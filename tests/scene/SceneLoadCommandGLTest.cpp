@@ -2,6 +2,10 @@
 
 #include "bvh/ErrorReport.h"
 
+#include <sys/stat.h>
+
+#include <random>
+
 namespace {
 
 struct SamplingCase {
@@ -121,10 +125,21 @@ TEST_F(SceneCommandTest, AFailedOrCancelledLoadKeepsTheClipThePathAndEveryContro
     const double size = view->sceneSize;
 
     const std::string broken = writeText(dir / "broken.bvh", "HIERARCHY\nROOT Hips\n{\nBOGUS\n");
+    const std::string empty = writeText(dir / "empty.bvh", "");
+    std::string noise(4096, ' ');
+    std::mt19937 random(5);
+    for (char& c : noise) c = static_cast<char>(random());
+    const std::string cutOff = clipText(100);
+    const std::string fifo = (dir / "pipe.bvh").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct {
         std::string path, report;
     } attempts[] = {{(dir / "missing.bvh").string(), errorMessage(4)},
                     {broken, errorMessage(12)},
+                    {empty, errorMessage(21)},
+                    {writeText(dir / "noise.bvh", noise), "Error occured"},
+                    {writeText(dir / "cut.bvh", cutOff.substr(0, cutOff.find("End Site"))), errorMessage(20)},
+                    {fifo, errorMessage(4)},
                     {"", ""}};
     for (const auto& attempt : attempts) {
         const std::string out = load(attempt.path);
@@ -150,6 +165,23 @@ TEST_F(SceneCommandTest, AFailedOrCancelledLoadKeepsTheClipThePathAndEveryContro
         EXPECT_EQ(frameCount->value(), 100);
         EXPECT_EQ(runButton.times.size(), 1u);
     }
+    // Save writes the clip that is still loaded, to its own file.
+    const std::string saved = save();
+    EXPECT_NE(saved.find("Writing to Filename: " + good + " was successful!"), std::string::npos) << saved;
+    EXPECT_EQ(readBytes(empty), "");
+}
+
+// A file that is no motion never becomes the figure: with nothing loaded
+// before, Save and Save As have nothing to write and leave every file alone.
+TEST_F(SceneCommandTest, AfterAFailedFirstLoadSaveWritesNothing) {
+    const std::string empty = writeText(dir / "empty.bvh", "");
+    EXPECT_NE(load(empty).find(errorMessage(21)), std::string::npos);
+    EXPECT_FALSE(view->figure.root);
+    EXPECT_NE(save().find(errorMessage(19)), std::string::npos);
+    const std::string target = (dir / "target.bvh").string();
+    EXPECT_NE(saveAs(target).find(errorMessage(19)), std::string::npos);
+    EXPECT_EQ(readBytes(empty), "");
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 TEST_F(SceneCommandTest, TooFewControlPointsStillSampleTheFirstAndLastFrame) {
