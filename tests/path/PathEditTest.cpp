@@ -26,6 +26,28 @@ Vector3 weighted(const Vector3 g[4], const double w[4], double divisor) {
     return sum.scaled(1.0 / divisor);
 }
 
+// The open uniform cubic B-spline through p, written out: segment i blends
+// p[i - 1] .. p[i + 2] with (1 - t)^3, 3t^3 - 6t^2 + 4, -3t^3 + 3t^2 + 3t + 1
+// and t^3 (over 6); beyond the ends lie the mirror images 2 p[0] - p[1] and
+// 2 p[n - 1] - p[n - 2].
+Vector3 bSpline(const std::vector<Vector3>& p, int segment, double t) {
+    const int n = static_cast<int>(p.size());
+    auto at = [&](int i) {
+        if (i < 0) return p[0].scaled(2).minus(p[1]);
+        if (i >= n) return p[n - 1].scaled(2).minus(p[n - 2]);
+        return p[i];
+    };
+    const double u = 1 - t;
+    const double w[4] = {u * u * u, 3 * t * t * t - 6 * t * t + 4, -3 * t * t * t + 3 * t * t + 3 * t + 1, t * t * t};
+    const Vector3 g[4] = {at(segment - 1), at(segment), at(segment + 1), at(segment + 2)};
+    return weighted(g, w, 6);
+}
+
+// Heading of a direction in degrees, from +z towards +x. The motion code's
+// degrees (180 / 3.1415927 per radian) differ from these in the eighth digit.
+double headingDegrees(const Vector3& v) { return std::atan2(v.x, v.z) * 180 / 3.141592653589793; }
+constexpr double kDegreesTolerance = 1e-5;
+
 // A wandering root trajectory: frame f at (40 sin(f/30), 1 + 0.1 cos(f/7), 0.5 f).
 Vector3 wander(int f) { return {40 * std::sin(f / 30.0), 1 + 0.1 * std::cos(f / 7.0), 0.5 * f}; }
 
@@ -76,15 +98,25 @@ protected:
         }
     }
     Vector3 pointAt(int i) const { return path.point(i).getPosition(); }
+    // Where the control points are now, in order.
+    std::vector<Vector3> positions() const {
+        std::vector<Vector3> result;
+        for (const ControlPoint& p : points) result.push_back(p.getPosition());
+        return result;
+    }
+    // The curve sample frame k receives.
+    Vector3 placementOf(int k) const {
+        const Slot s = slotOf(k, path.frameSpacing);
+        return bSpline(positions(), s.segment, s.t);
+    }
     // The tangent the walk gives frame k: the difference quotient towards the
     // next sample of the frame's segment.
-    Vector3 tangentOf(int k) {
+    Vector3 tangentOf(int k) const {
         const int samples = 2 * path.frameSpacing;
         const Slot s = slotOf(k, path.frameSpacing);
-        const Vector3 p = path.curvePoint(s.segment, s.t);
-        const Vector3 q = path.curvePoint(s.segment, static_cast<double>(s.j + 1) / samples);
-        const double h = 1.0 / samples;
-        return {(q.x - p.x) / h, (q.y - p.y) / h, (q.z - p.z) / h};
+        const Vector3 p = bSpline(positions(), s.segment, s.t);
+        const Vector3 q = bSpline(positions(), s.segment, static_cast<double>(s.j + 1) / samples);
+        return q.minus(p).scaled(samples);
     }
 
     BVHFigure figure;
@@ -106,6 +138,7 @@ TEST_F(PathEditTest, FourPointsGiveTheThreeSegmentsWithPhantomEnds) {
         expectNear(path.curvePoint(i, 0.0), weighted(segments[i], start, 6), 1e-12, what + " start");
         expectNear(path.curvePoint(i, 1.0), weighted(segments[i], end, 6), 1e-12, what + " end");
         expectNear(path.curvePoint(i, 0.5), weighted(segments[i], middle, 48), 1e-12, what + " middle");
+        expectNear(path.curvePoint(i, 0.3), bSpline({p[0], p[1], p[2], p[3]}, i, 0.3), 1e-12, what + " at 0.3");
     }
     expectNear(path.curvePoint(0, 0.0), p[0], 1e-12, "start of the curve");
     expectNear(path.curvePoint(2, 1.0), p[3], 1e-12, "end of the curve");
@@ -154,19 +187,19 @@ TEST_F(PathEditTest, FramesFollowTheSegmentsAndParametersOfTheWalk) {
     path.applyToFigure();
 
     for (int k = 0; k < 101; ++k) {
-        const Slot s = slotOf(k, 11);
-        const Vector3 p = path.curvePoint(s.segment, s.t);
-        EXPECT_TRUE(same(figure.placementTrack[k], p)) << "frame " << k;
-        EXPECT_TRUE(same(figure.headingTrack[k], tangentOf(k))) << "frame " << k;
-        EXPECT_TRUE(same(figure.offsetTrack[k], figure.root->data.positions[k].minus(p))) << "frame " << k;
-        EXPECT_EQ(figure.yawTrack[k].y, 0.0) << "frame " << k;
+        const std::string what = "frame " + std::to_string(k);
+        const Vector3 p = placementOf(k);
+        expectNear(figure.placementTrack[k], p, 1e-9, what + " placement");
+        expectNear(figure.headingTrack[k], tangentOf(k), 1e-9, what + " heading");
+        expectNear(figure.offsetTrack[k], figure.root->data.positions[k].minus(p), 1e-9, what + " offset");
+        EXPECT_EQ(figure.yawTrack[k].y, 0.0) << what;
     }
     // The joint of segments 0 and 1 goes to frames 11 and 12; frame 100 lies
     // in segment 8 at t = 4/11.
-    EXPECT_TRUE(same(figure.placementTrack[11], path.curvePoint(0, 1.0)));
-    EXPECT_TRUE(same(figure.placementTrack[12], path.curvePoint(1, 0.0)));
-    expectNear(figure.placementTrack[11], figure.placementTrack[12], 1e-9, "joint");
-    EXPECT_TRUE(same(figure.placementTrack[100], path.curvePoint(8, 4.0 / 11.0)));
+    const std::vector<Vector3> p = positions();
+    expectNear(figure.placementTrack[11], bSpline(p, 0, 1.0), 1e-9, "end of segment 0");
+    expectNear(figure.placementTrack[12], bSpline(p, 1, 0.0), 1e-9, "start of segment 1");
+    expectNear(figure.placementTrack[100], bSpline(p, 8, 4.0 / 11.0), 1e-9, "frame 100");
 }
 
 // The yaw is the new tangent's heading minus the reference tangent's, also
@@ -175,14 +208,17 @@ TEST_F(PathEditTest, YawIsTheChangeOfHeadingFromTheReferenceTangent) {
     makeFigure(figure, 101, 101);
     samplePath(figure, 10, points, path);
     path.storeFigureOffsets();
+    std::vector<Vector3> references;
+    for (int k = 0; k < 101; ++k) references.push_back(k < 10 ? Vector3(1, 0, -k) : tangentOf(k));
+    for (int k = 0; k < 10; ++k) figure.headingTrack[k] = references[k];
     ControlPoint& moved = *std::next(points.begin(), 5);
     moved.setPosition(moved.getX() - 25, moved.getY() + 3, moved.getZ() + 10);
-    for (int k = 0; k < 10; ++k) figure.headingTrack[k] = Vector3(1, 0, -k);
 
     path.applyToFigure();
 
     for (int k = 0; k < 101; ++k)
-        EXPECT_EQ(figure.yawTrack[k].y, headingAngle(tangentOf(k)) - headingAngle(figure.headingTrack[k]))
+        EXPECT_NEAR(figure.yawTrack[k].y, headingDegrees(tangentOf(k)) - headingDegrees(references[k]),
+                    kDegreesTolerance)
             << "frame " << k;
 }
 
@@ -263,10 +299,8 @@ TEST_F(PathEditCaptureTest, WithoutOffsetsTheRootRunsOnTheCurveSamples) {
     REQUIRE_SHARED_BVH(figure8_walk);
     load(figure8_walkPath);
     figure.setAdjustOffsets(false);
-    for (int k = 0; k < frames(); ++k) {
-        const Slot s = slotOf(k, path.frameSpacing);
-        EXPECT_TRUE(same(figure.getRootPosition(k), path.curvePoint(s.segment, s.t))) << "frame " << k;
-    }
+    for (int k = 0; k < frames(); ++k)
+        expectNear(figure.getRootPosition(k), placementOf(k), 1e-9, "frame " + std::to_string(k));
 }
 
 // Point m steers segments m - 2 to m + 1. Their frames move, except the first

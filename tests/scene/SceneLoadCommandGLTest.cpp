@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, SamplingTest,
                          ::testing::Values(SamplingCase{100, every(11, 100)},
                                            SamplingCase{120, withLast(every(13, 120), 119)},
                                            SamplingCase{5, every(1, 5)},
-                                           SamplingCase{1, {0}}));
+                                           SamplingCase{1, {0}}),
+                         [](const auto& info) { return std::to_string(info.param.frames) + "Frames"; });
 
 TEST_F(SceneCommandTest, LoadAsksForABvhFileInTheCurrentFolder) {
     load("");
