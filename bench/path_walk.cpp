@@ -1,5 +1,6 @@
 // The store pass, the apply pass (on the reference curve, after one point was
-// moved, after every point was moved) and one draw walk of the root path on a
+// moved, after every point was moved; plain and keeping speed, side by side)
+// and one draw walk of the root path on a
 // 100,000-frame clip, with the path sampled as a load samples it, for 10 and
 // 15 control points.
 // The draw walk needs a display (scripts/bench runs under xvfb-run); without
@@ -89,6 +90,17 @@ BenchWindow* openContext() {
     return window;
 }
 
+// The apply pass plain and keeping speed, alternating, so that both see the
+// same load on the machine.
+void applyBothWays(PathEdit& path, const char* figure, int n) {
+    for (bool keep : {false, true}) {
+        path.setKeepSpeed(keep);
+        std::printf("BENCH|%s%s_%d_points|%.3f|ms\n", figure, keep ? "_keep_speed" : "", n,
+                    medianMs([&] { path.applyToFigure(); }));
+    }
+    path.setKeepSpeed(false);
+}
+
 void benchmark(BVHFigure& figure, int numControlPoints, BenchWindow* window) {
     std::list<ControlPoint> points;
     PathEdit path(figure);
@@ -97,14 +109,14 @@ void benchmark(BVHFigure& figure, int numControlPoints, BenchWindow* window) {
     const int n = numControlPoints;
     std::printf("BENCH|path_store_%d_points|%.3f|ms\n", n, medianMs([&] { path.storeFigureOffsets(); }));
     // Right after a store (a load or a save) the curve is the reference one.
-    std::printf("BENCH|path_apply_%d_points|%.3f|ms\n", n, medianMs([&] { path.applyToFigure(); }));
+    applyBothWays(path, "path_apply", n);
     // A drag release: one point in the middle moved.
     ControlPoint& middle = *std::next(points.begin(), n / 2);
     middle.setPosition(middle.getX() + 40, middle.getY(), middle.getZ() - 30);
-    std::printf("BENCH|path_apply_one_moved_%d_points|%.3f|ms\n", n, medianMs([&] { path.applyToFigure(); }));
+    applyBothWays(path, "path_apply_one_moved", n);
     // The worst case: every tangent differs from its reference.
     for (ControlPoint& p : points) p.setPosition(p.getX() + 0.3 * p.getZ(), p.getY(), p.getZ() - 0.2 * p.getX());
-    std::printf("BENCH|path_apply_all_moved_%d_points|%.3f|ms\n", n, medianMs([&] { path.applyToFigure(); }));
+    applyBothWays(path, "path_apply_all_moved", n);
     if (!window) return;
     window->make_current();
     std::printf("BENCH|path_draw_walk_%d_points|%.3f|ms\n", n, medianMs([&] {

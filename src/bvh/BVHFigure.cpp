@@ -77,6 +77,11 @@ void BVHFigure::applyPathFrame(int frameIndex, Vector3 p, Vector3 v) {
     yawTrack[frameIndex].setY(unchanged ? 0.0 : headingAngle(v) - referenceHeading(frameIndex));
 }
 
+void BVHFigure::placePathFrame(int frameIndex, Vector3 p, double yawDegrees) {
+    placementTrack[frameIndex] = p;
+    yawTrack[frameIndex].setY(yawDegrees);
+}
+
 double BVHFigure::referenceHeading(int frameIndex) const {
     const Vector3& reference = headingTrack[frameIndex];
     const auto k = static_cast<std::size_t>(frameIndex);

@@ -36,6 +36,8 @@ public:
     Vector3 getRootPosition(int frameIndex) const;
     void storePathFrame(int frameIndex, Vector3 p, Vector3 v);
     void applyPathFrame(int frameIndex, Vector3 p, Vector3 v);
+    // Places a frame at p, turned by the given yaw (degrees about +Y).
+    void placePathFrame(int frameIndex, Vector3 p, double yawDegrees);
 
     int drawFigure(int frameIndex, int shadowPass, BoundBox* box) const;
     int drawFigure(int frameIndex, int shadowPass, bool skeleton, bool skin, bool joints,

@@ -35,8 +35,17 @@ int PathEdit::draw(bool shadow) {
     return 0;
 }
 
-void PathEdit::applyToFigure() { drawConstantVelocityPath(APPLY); }
-void PathEdit::storeFigureOffsets() { drawConstantVelocityPath(STORE); }
+void PathEdit::applyToFigure() {
+    if (keepSpeed && numPoints() >= kMinimumPoints)
+        applyKeepingSpeed();
+    else
+        drawConstantVelocityPath(APPLY);
+}
+
+void PathEdit::storeFigureOffsets() {
+    drawConstantVelocityPath(STORE);
+    if (numPoints() >= kMinimumPoints) storeSpeedReference(cubicSegments());
+}
 
 int PathEdit::numSegments() const {
     return numPoints() < kMinimumPoints ? 0 : numPoints() - 1;
@@ -78,27 +87,25 @@ void PathEdit::drawSegments() {
     }
 }
 
-// The frame counter runs on across segments, so the point two segments share
-// goes to two consecutive frames. Frames only grow, so the walk stops at the
-// first frame that cannot be assigned.
 void PathEdit::assignFrames(WalkMode mode) {
-    const int limit = assignableFrames();
+    const std::vector<CubicSegment> segments = cubicSegments();
     const int samples = 2 * frameSpacing;
     const double h = 1.0 / samples;
-    Vector3 coefficients[4];
-    int k = 0;
-    for (int i = 0; i < numSegments() && k < limit; ++i) {
-        segmentCoefficients(i, coefficients);
-        for (int j = 0; j <= samples && k < limit; j += 2, ++k) {
-            const Vector3 p = evaluateSegment(coefficients, static_cast<double>(j) / samples);
-            const Vector3 q = evaluateSegment(coefficients, static_cast<double>(j + 1) / samples);
-            const Vector3 v = differenceQuotient(p, q, h);
-            if (mode == STORE)
-                figure.storePathFrame(k, p, v);
-            else
-                figure.applyPathFrame(k, p, v);
-        }
-    }
+    walkFrameSlots([&](int k, int i, int j) {
+        const Vector3 p = segments[i].point(static_cast<double>(j) / samples);
+        const Vector3 q = segments[i].point(static_cast<double>(j + 1) / samples);
+        const Vector3 v = differenceQuotient(p, q, h);
+        if (mode == STORE)
+            figure.storePathFrame(k, p, v);
+        else
+            figure.applyPathFrame(k, p, v);
+    });
+}
+
+std::vector<CubicSegment> PathEdit::cubicSegments() const {
+    std::vector<CubicSegment> segments(static_cast<std::size_t>(numSegments()));
+    for (int i = 0; i < numSegments(); ++i) segmentCoefficients(i, segments[i].a);
+    return segments;
 }
 
 // Frames that have a root translation sample and an entry in every track.
@@ -151,11 +158,7 @@ void PathEdit::segmentCoefficients(int segment, Vector3 coefficients[4]) const {
     }
 }
 
-Vector3 PathEdit::evaluateSegment(const Vector3 a[4], double t) {
-    return {((a[0].x * t + a[1].x) * t + a[2].x) * t + a[3].x,
-            ((a[0].y * t + a[1].y) * t + a[2].y) * t + a[3].y,
-            ((a[0].z * t + a[1].z) * t + a[2].z) * t + a[3].z};
-}
+Vector3 PathEdit::evaluateSegment(const Vector3 a[4], double t) { return CubicSegment::cubicPoint(a, t); }
 
 Vector3 PathEdit::differenceQuotient(const Vector3& p, const Vector3& q, double h) {
     return {(q.x - p.x) / h, (q.y - p.y) / h, (q.z - p.z) / h};

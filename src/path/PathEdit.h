@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geometry/Vector3.h"
+#include "path/CubicSegment.h"
 
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     int draw(bool shadow);
     void applyToFigure();
     void storeFigureOffsets();
+    // When on, the apply pass places every frame at the distance along the
+    // curve that it had travelled along the curve of the last store pass.
+    void setKeepSpeed(bool on) { keepSpeed = on; }
 
     int numPoints() const { return static_cast<int>(points.size()); }
     const ControlPoint& point(int i) const { return *points[i]; }
@@ -34,6 +38,7 @@ public:
 
     int frameSpacing = 10;
     int curveKind = 2;
+    bool keepSpeed = false;
 
 private:
     void drawConstantVelocityPath(WalkMode mode);
@@ -41,6 +46,22 @@ private:
     void drawSegments();
     void assignFrames(WalkMode mode);
     int assignableFrames() const;
+    // Calls visit(k, segment, j) for every frame k the walk assigns, with the
+    // sample j of the segment it receives. The frame counter runs on across
+    // segments, so the point two segments share goes to two consecutive
+    // frames; the walk stops at the first frame that cannot be assigned.
+    template <class Visit>
+    void walkFrameSlots(Visit visit) const {
+        const int limit = assignableFrames();
+        const int samples = 2 * frameSpacing;
+        int k = 0;
+        for (int i = 0; i < numSegments() && k < limit; ++i)
+            for (int j = 0; j <= samples && k < limit; j += 2, ++k) visit(k, i, j);
+    }
+    std::vector<CubicSegment> cubicSegments() const;
+
+    void storeSpeedReference(const std::vector<CubicSegment>& segments);
+    void applyKeepingSpeed();
 
     void fillBasis();
     void formPhantomPoints();
@@ -54,4 +75,9 @@ private:
     double basis[4][4] = {};
     Vector3 phantomStart;
     Vector3 phantomEnd;
+
+    // Per frame, from the last store pass: the distance travelled along the
+    // curve and the curve's heading there in degrees.
+    std::vector<double> referenceDistances;
+    std::vector<double> referenceHeadings;
 };

@@ -337,4 +337,120 @@ TEST_F(PathEditCaptureTest, MovingOnePointMovesOnlyTheFramesOfTheSegmentsItSteer
     EXPECT_GT(std::fabs(figure.yawTrack[middle].y), 1e-3);
 }
 
+// Keep Speed: the same captures re-laid by distance along the path.
+class KeepSpeedTest : public PathEditCaptureTest {
+protected:
+    // The distance along the drawn path (the placements' polyline) to each frame.
+    std::vector<double> travelled() const {
+        std::vector<double> d{0.0};
+        for (int k = 1; k < frames(); ++k)
+            d.push_back(d.back() + figure.placementTrack[k].minus(figure.placementTrack[k - 1]).length());
+        return d;
+    }
+    // The middle control point moved sideways by a quarter of the path's length.
+    void editMiddlePoint() {
+        const int m = path.numPoints() / 2;
+        const Vector3 along = pointAt(m + 1).minus(pointAt(m - 1));
+        const Vector3 side = Vector3(along.z, 0, -along.x).scaled(1 / along.length());
+        ControlPoint& middle = *std::next(points.begin(), m);
+        const Vector3 moved = middle.getPosition().plus(side.scaled(travelled().back() / 4));
+        middle.setPosition(moved.x, moved.y, moved.z);
+    }
+    // The highest root height in the clip: a yardstick of the figure's size.
+    double size() const {
+        double top = 0;
+        for (const Vector3& p : figure.root->data.positions) top = std::max(top, p.y);
+        return top;
+    }
+};
+
+double headingOf(const Vector3& a, const Vector3& b) { return headingAngle(b.minus(a)); }
+
+double turnBetween(double a, double b) { return std::remainder(a - b, 360.0); }
+
+TEST_F(KeepSpeedTest, OnTheUneditedPathItIsThePlainReLay) {
+    for (const char* name : {"figure8_walk.bvh", "cmu_131_01.bvh", "cmu_scaled_131_01.bvh"}) {
+        SCOPED_TRACE(name);
+        const std::string file = sharedBvh(name);
+        if (file.empty()) GTEST_SKIP() << "shared captures not found in " << sharedBvhDir();
+        points.clear();
+        path.clear();
+        load(file);
+        std::vector<Vector3> plain;
+        for (int k = 0; k < frames(); ++k) plain.push_back(figure.getRootPosition(k));
+
+        path.setKeepSpeed(true);
+        path.applyToFigure();
+
+        const double tolerance = 1e-9 * size();
+        for (int k = 0; k < frames(); ++k) {
+            ASSERT_LE(figure.getRootPosition(k).minus(plain[k]).length(), tolerance) << "frame " << k;
+            ASSERT_LE(std::fabs(figure.yawTrack[k].y) * 3.141592653589793 / 180, 1e-9) << "frame " << k;
+        }
+        path.setKeepSpeed(false);
+    }
+}
+
+// After the edit each frame has travelled as far along the new path as along
+// the old one, and is turned by the change of the path's direction there;
+// the plain re-lay, by contrast, changes the distances.
+TEST_F(KeepSpeedTest, FramesKeepTheirDistanceAlongTheEditedPath) {
+    REQUIRE_SHARED_BVH(figure8_walk);
+    load(figure8_walkPath);
+    const std::vector<double> before = travelled();
+    const std::vector<Vector3> beforePlaces = figure.placementTrack;
+    editMiddlePoint();
+    path.applyToFigure();
+    const std::vector<double> plain = travelled();
+    path.setKeepSpeed(true);
+    path.applyToFigure();
+    const std::vector<double> kept = travelled();
+
+    double plainChange = 0;
+    for (int k = 0; k < frames(); ++k) {
+        EXPECT_NEAR(kept[k], before[k], 1e-4 * size()) << "frame " << k;
+        plainChange = std::max(plainChange, std::fabs(plain[k] - before[k]));
+    }
+    EXPECT_GT(plainChange, 0.2 * size());
+    for (int k = 1; k + 1 < frames(); ++k) {
+        const double turn = headingOf(figure.placementTrack[k - 1], figure.placementTrack[k + 1]) -
+                            headingOf(beforePlaces[k - 1], beforePlaces[k + 1]);
+        EXPECT_NEAR(turnBetween(figure.yawTrack[k].y, turn), 0.0, 1.0) << "frame " << k;
+    }
+}
+
+// The path shrunk to 60 % about its first point: the frames that had
+// travelled further than the new path is long run on along its end tangent.
+TEST_F(KeepSpeedTest, PastTheEndFramesRunOnAlongTheEndTangent) {
+    REQUIRE_SHARED_BVH(figure8_walk);
+    load(figure8_walkPath);
+    const std::vector<double> before = travelled();
+    const int n = path.numPoints();
+    const Vector3 first = pointAt(0);
+    for (ControlPoint& p : points) {
+        const Vector3 q = first.plus(p.getPosition().minus(first).scaled(0.6));
+        p.setPosition(q.x, q.y, q.z);
+    }
+    path.setKeepSpeed(true);
+    path.applyToFigure();
+
+    double length = 0;
+    for (int i = 0; i < n - 1; ++i)
+        for (int j = 1; j <= 1000; ++j)
+            length += path.curvePoint(i, j / 1000.0).minus(path.curvePoint(i, (j - 1) / 1000.0)).length();
+    const Vector3 tangent = path.curvePoint(n - 2, 1.0).minus(path.curvePoint(n - 2, 1.0 - 1e-6));
+    int past = 0;
+    for (int k = 1; k < frames(); ++k) {
+        if (before[k - 1] < length + 1e-3 * size()) continue;
+        ++past;
+        const Vector3 step = figure.placementTrack[k].minus(figure.placementTrack[k - 1]);
+        EXPECT_NEAR(step.length(), before[k] - before[k - 1], 1e-4 * size()) << "frame " << k;
+        // Two frames the walk gave one joint of segments share one place.
+        if (step.length() > 0) {
+            EXPECT_NEAR(step.angle(tangent), 0.0, 1e-3) << "frame " << k;
+        }
+    }
+    EXPECT_GT(past, frames() / 4);
+}
+
 }  // namespace
