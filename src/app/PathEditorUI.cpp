@@ -74,6 +74,40 @@ void PathEditorUI::buildWindow() {
     buildControlColumn();
     buildPlaybackBar();
     mainWindow->end();
+    installShortcuts();
+}
+
+void PathEditorUI::installShortcuts() {
+    shortcuts.add(' ', 0, [this] { togglePlayback(); });
+    shortcuts.add(FL_Left, 0, [this] { stepFrames(-1); });
+    shortcuts.add(FL_Right, 0, [this] { stepFrames(1); });
+    shortcuts.add(FL_Left, FL_SHIFT, [this] { stepFrames(-10); });
+    shortcuts.add(FL_Right, FL_SHIFT, [this] { stepFrames(10); });
+    shortcuts.add(FL_Home, 0, [this] { showFrame(frameSlider->minimum()); });
+    shortcuts.add(FL_End, 0, [this] { showFrame(frameSlider->maximum()); });
+    shortcuts.add('o', FL_CTRL, [this] { loadPressed(loadButton, nullptr); });
+    shortcuts.add('s', FL_CTRL, [this] { savePressed(saveButton, nullptr); });
+    shortcuts.add('s', FL_CTRL | FL_SHIFT, [this] { saveAsPressed(saveAsButton, nullptr); });
+    shortcuts.add('f', 0, [this] { fitFreeCamera(); });
+    shortcuts.install(mainWindow);
+}
+
+void PathEditorUI::togglePlayback() {
+    runButton->value(runButton->value() ? 0 : 1);
+    runButton->syncSchedule();
+}
+
+void PathEditorUI::showFrame(double frame) {
+    frameSlider->value(frameSlider->clamp(frame));
+    frameSlider->do_callback();
+}
+
+void PathEditorUI::stepFrames(double count) { showFrame(frameSlider->value() + count); }
+
+// As choosing the "Free Camera" line does.
+void PathEditorUI::fitFreeCamera() {
+    cameraBrowser->select(1);
+    sceneWindow->changeCameraMode(1);
 }
 
 void PathEditorUI::buildSceneWindow() {
@@ -89,6 +123,7 @@ void PathEditorUI::buildControlColumn() {
 
     cameraBrowser = new Fl_Browser(880, 15, 185, 105, "Camera View");
     cameraBrowser->type(FL_HOLD_BROWSER);
+    cameraBrowser->tooltip("F, or \"Free Camera\" again, fits the free camera to the clip");
     cameraBrowser->callback(dispatch<&PathEditorUI::cameraViewChanged>, sceneWindow);
     column->resizable(cameraBrowser);
     for (const char* view : cameraViews) cameraBrowser->add(view);
@@ -118,10 +153,13 @@ void PathEditorUI::buildFilePanel() {
     filePanel = makeFrame(880, 145, 145, 150, FL_DOWN_FRAME);
     saveButton = new Fl_Button(890, 230, 125, 25, "Save");
     saveButton->callback(dispatch<&PathEditorUI::savePressed>);
+    saveButton->tooltip("Save the clip to its file (Ctrl+S)");
     saveAsButton = new Fl_Button(890, 260, 125, 25, "Save As");
     saveAsButton->callback(dispatch<&PathEditorUI::saveAsPressed>);
+    saveAsButton->tooltip("Save the clip to a new file (Ctrl+Shift+S)");
     loadButton = new Fl_Button(890, 195, 125, 30, "Load BVH File");
     loadButton->callback(dispatch<&PathEditorUI::loadPressed>);
+    loadButton->tooltip("Open a BVH file (Ctrl+O), or drop one on the window");
 
     controlPointsSlider =
         addSlider(890, 150, 125, 25, "# Control Pts:", 4, 15, 10,
@@ -178,8 +216,11 @@ void PathEditorUI::buildPlaybackBar() {
     playbackBar = makeFrame(5, 725, 855, 45, FL_DOWN_FRAME);
     frameSlider = makeSlider(15, 735, 755, 25, nullptr, 0, 100, 0);
     frameSlider->callback(dispatch<&PathEditorUI::frameChanged>);
+    frameSlider->tooltip("The current frame: Left and Right step one frame (with Shift, ten), "
+                         "Home and End go to the first and the last");
     sceneWindow->setFrameSlider(frameSlider);
     runButton = new RunButton(775, 735, 80, 25, "Run");
+    runButton->tooltip("Play or stop at the clip's frame rate (Space)");
     runButton->setSlider(frameSlider);
     sceneWindow->setRunButton(runButton);
     playbackBar->end();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/KeyboardShortcuts.h"
+
 #include <FL/Fl_Widget.H>
 
 class Fl_Browser;
@@ -47,6 +49,9 @@ public:
     Fl_Group* playbackBar = nullptr;
     Fl_Value_Slider* frameSlider = nullptr;
     RunButton* runButton = nullptr;
+    // Space, Left/Right (Shift: ten frames), Home/End, Ctrl+O, Ctrl+S,
+    // Ctrl+Shift+S and F, wherever the focus is in the main window.
+    KeyboardShortcuts shortcuts;
 
 private:
     using Handler = void (PathEditorUI::*)(Fl_Widget*, void*);
@@ -70,6 +75,12 @@ private:
     void buildOptionsFrame();
     void buildStrobePanel();
     void buildPlaybackBar();
+    void installShortcuts();
+
+    void togglePlayback();
+    void showFrame(double frame);
+    void stepFrames(double count);
+    void fitFreeCamera();
 
     void cameraViewChanged(Fl_Widget* widget, void* data);
     void fovChanged(Fl_Widget* widget, void* data);

@@ -343,6 +343,77 @@ TEST_F(PathEditorUIGL, RunButtonDrivesTheFrameSlider) {
     ui->frameSlider->value(0);
 }
 
+// A key press as the toolkit delivers it to the main window.
+bool press(Fl_Window* window, int key, int state = 0) {
+    Fl::e_keysym = key;
+    Fl::e_state = state;
+    return Fl::handle(FL_KEYBOARD, window) != 0;
+}
+
+TEST_F(PathEditorUIGL, KeysMoveTheFrameWhereverTheFocusIs) {
+    ui->frameSlider->bounds(0, 100);
+    // The frame rate slider would take Left and Right for itself.
+    Fl::focus(ui->frameRateSlider);
+    const double rate = ui->frameRateSlider->value();
+    const struct {
+        double start;
+        int key, state;
+        double frame;
+    } rows[] = {{50, FL_Right, 0, 51},        {50, FL_Left, 0, 49},
+                {50, FL_Right, FL_SHIFT, 60}, {50, FL_Left, FL_SHIFT, 40},
+                {5, FL_Left, FL_SHIFT, 0},    {95, FL_Right, FL_SHIFT, 100},
+                {50, FL_Home, 0, 0},          {50, FL_End, 0, 100},
+                {0, FL_Left, 0, 0}};
+    for (const auto& row : rows) {
+        ui->frameSlider->value(row.start);
+        EXPECT_TRUE(requestsRedraw([&] { EXPECT_TRUE(press(ui->mainWindow, row.key, row.state)); }));
+        EXPECT_EQ(ui->frameSlider->value(), row.frame) << row.key << " from " << row.start;
+    }
+    EXPECT_EQ(ui->frameRateSlider->value(), rate);
+    EXPECT_FALSE(ui->shortcuts.trigger(FL_Right, FL_CTRL));
+    EXPECT_FALSE(ui->shortcuts.trigger('f', FL_CTRL));
+    ui->frameSlider->value(0);
+}
+
+TEST_F(PathEditorUIGL, SpacePlaysAndStops) {
+    Fl::focus(ui->showSkinButton);
+    ASSERT_TRUE(press(ui->mainWindow, ' '));
+    EXPECT_EQ(ui->runButton->value(), 1);
+    EXPECT_TRUE(Fl::has_timeout(RunButton::tick, ui->runButton));
+    EXPECT_EQ(ui->showSkinButton->value(), 1) << "the focused toggle is left alone";
+    ASSERT_TRUE(press(ui->mainWindow, ' '));
+    EXPECT_EQ(ui->runButton->value(), 0);
+    EXPECT_FALSE(Fl::has_timeout(RunButton::tick, ui->runButton));
+    ui->frameSlider->value(0);
+}
+
+TEST_F(PathEditorUIGL, KeysRunTheFileCommandsAndFitTheFreeCamera) {
+    ASSERT_FALSE(ui->sceneWindow->figure.root) << "Ctrl+S must not write a loaded clip here";
+    std::vector<std::string> asked;
+    ui->sceneWindow->setFileChooser([&](const char* message, const char*, const char*) {
+        asked.push_back(message);
+        return static_cast<const char*>(nullptr);
+    });
+    EXPECT_TRUE(press(ui->mainWindow, 'o', FL_CTRL));
+    EXPECT_TRUE(press(ui->mainWindow, 's', FL_CTRL | FL_SHIFT));
+    EXPECT_EQ(asked.size(), 2u);
+    {
+        OutputCapture out;
+        EXPECT_TRUE(press(ui->mainWindow, 's', FL_CTRL));
+        EXPECT_NE(out.text().find("GSceneWindow::saveBVHFile()"), std::string::npos);
+    }
+    EXPECT_EQ(asked.size(), 2u);
+
+    ui->cameraBrowser->select(3);
+    ui->sceneWindow->setMode(3);
+    OutputCapture out;
+    EXPECT_TRUE(press(ui->mainWindow, 'f'));
+    EXPECT_EQ(out.text(), "Mode = 1\n");
+    EXPECT_EQ(ui->cameraBrowser->value(), 1);
+    EXPECT_EQ(ui->sceneWindow->cameraMode, 1);
+    ui->cameraBrowser->deselect();
+}
+
 TEST_F(PathEditorUIGL, FileButtonsRunTheSceneCommands) {
     std::vector<std::string> asked;
     ui->sceneWindow->setFileChooser([&](const char* message, const char* pattern, const char*) {
