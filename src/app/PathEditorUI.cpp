@@ -3,6 +3,7 @@
 #include "app/RunButton.h"
 #include "scene/GSceneWindow.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
@@ -75,6 +76,11 @@ void PathEditorUI::buildWindow() {
     buildPlaybackBar();
     mainWindow->end();
     installShortcuts();
+}
+
+void PathEditorUI::openAtStart(const char* path) {
+    for (int i = 0; i < 200 && !sceneWindow->shown(); ++i) Fl::wait(0.01);
+    sceneWindow->loadBVHFile(path);
 }
 
 void PathEditorUI::installShortcuts() {

@@ -21,6 +21,8 @@ class RunButton;
 class PathEditorUI {
 public:
     void buildWindow();
+    // Loads a clip as Load does, once the shown window's view exists.
+    void openAtStart(const char* path);
 
     Fl_Window* mainWindow = nullptr;
     GSceneWindow* sceneWindow = nullptr;

@@ -1,16 +1,19 @@
 #include "app/PathEditorUI.h"
+#include "scene/GSceneWindow.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
 #include <cstdio>
 
-int main() {
+int main(int argc, char** argv) {
     // The console is often a pipe or a file: keep its lines in step with the UI.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     PathEditorUI ui;
     ui.buildWindow();
     ui.mainWindow->show();
+    // kestrune FILE.bvh opens the clip once the view can measure it.
+    if (argc > 1) ui.openAtStart(argv[1]);
     Fl::run();
     return 1;
 }

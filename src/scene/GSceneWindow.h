@@ -79,6 +79,8 @@ public:
 
     // File commands.
     void readBVHFile();
+    // The Load command without the chooser: errors are reported as for Load.
+    void loadBVHFile(const std::string& path);
     void saveBVHFile();
     void saveBVHFileAs();
     void clearControlPoints();

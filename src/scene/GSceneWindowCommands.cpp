@@ -57,9 +57,10 @@ std::vector<Vector3> rootSamples(const BVHFigure& figure, const std::vector<int>
 
 void GSceneWindow::readBVHFile() {
     const char* chosen = fileChooser(kChooserMessage, kChooserPattern, kChooserStart);
-    if (!chosen) return;
-    const std::string path = chosen;
+    if (chosen) loadBVHFile(chosen);
+}
 
+void GSceneWindow::loadBVHFile(const std::string& path) {
     // Read into a figure of its own so that a failed read loses nothing.
     BVHFigure loaded;
     int code = 0;
