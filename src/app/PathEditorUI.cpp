@@ -139,6 +139,8 @@ void PathEditorUI::buildControlColumn() {
     fovSlider->step(1);
     fovSlider->value(45);
     fovSlider->callback(dispatch<&PathEditorUI::fovChanged>, sceneWindow);
+    fovSlider->tooltip("Field of view of the cameras, in degrees");
+    sceneWindow->setFieldOfView(fovSlider->value());
 
     buildFilePanel();
     buildOptionsFrame();
@@ -236,8 +238,8 @@ void PathEditorUI::cameraViewChanged(Fl_Widget* widget, void*) {
     sceneWindow->changeCameraMode(static_cast<Fl_Browser*>(widget)->value());
 }
 
-void PathEditorUI::fovChanged(Fl_Widget*, void*) {
-    // The view keeps its fixed field of view; the slider only shows a value.
+void PathEditorUI::fovChanged(Fl_Widget* widget, void*) {
+    sceneWindow->setFieldOfView(sliderValue(widget));
 }
 
 void PathEditorUI::loadPressed(Fl_Widget*, void*) { sceneWindow->readBVHFile(); }

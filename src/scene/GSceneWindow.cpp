@@ -89,6 +89,11 @@ void GSceneWindow::setAdjustRotation(bool on) {
     damage(1);
 }
 
+void GSceneWindow::setFieldOfView(double degrees) {
+    fieldOfView = degrees;
+    damage(1);
+}
+
 void GSceneWindow::changeCameraMode(int mode) {
     setMode(mode);
     damage(1);
@@ -135,7 +140,9 @@ bool targetsBoxCentre(int mode) { return mode == 3 || mode == 6; }
 void GSceneWindow::setupView(bool resetProjection) {
     glMatrixMode(GL_PROJECTION);
     if (resetProjection) glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(w()) / h(), sceneSize / 6, 3 * sceneSize + 500);
+    // 180 degrees or more would flatten the whole scene onto the screen.
+    const double fov = std::clamp(fieldOfView, 1.0, 179.0);
+    gluPerspective(fov, static_cast<double>(w()) / h(), sceneSize / 6, 3 * sceneSize + 500);
     glViewport(0, 0, w(), h());
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

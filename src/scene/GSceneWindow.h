@@ -48,6 +48,8 @@ public:
     void setShowJoints(bool on);
     void setAdjustOffsets(bool on);
     void setAdjustRotation(bool on);
+    // Vertical field of view of every camera, in degrees; redraw.
+    void setFieldOfView(double degrees);
     void changeCameraMode(int mode);
 
     void setMode(int mode);
@@ -112,6 +114,7 @@ public:
     Fl_Value_Slider* frameRateSlider = nullptr;
     Fl_Value_Output* frameCountOutput = nullptr;
     bool showBoundBox = false;
+    double fieldOfView = 45.0;
     int dragButton = -10;
     int pickedName = 0;
 

@@ -299,12 +299,14 @@ TEST_F(PathEditorUIGL, CameraListCallsBackOnEveryRelease) {
     EXPECT_EQ(ui->cameraBrowser->when(), FL_WHEN_RELEASE_ALWAYS);
 }
 
-TEST_F(PathEditorUIGL, FovChangesNothing) {
+TEST_F(PathEditorUIGL, FovSetsTheFieldOfView) {
     GSceneWindow& scene = *ui->sceneWindow;
-    ui->fovSlider->value(90);
-    EXPECT_FALSE(requestsRedraw([&] { ui->fovSlider->do_callback(); }));
-    EXPECT_EQ(scene.cameraMode, 1);
-    ui->fovSlider->value(45);
+    EXPECT_EQ(scene.fieldOfView, 45);
+    for (double degrees : {90.0, 1.0, 45.0}) {
+        ui->fovSlider->value(degrees);
+        EXPECT_TRUE(requestsRedraw([&] { ui->fovSlider->do_callback(); }));
+        EXPECT_EQ(scene.fieldOfView, degrees);
+    }
 }
 
 TEST_F(PathEditorUIGL, FrameRateSetsTheRunButtonsRate) {

@@ -79,6 +79,21 @@ TEST_F(SceneCameraTest, ProjectionFitsTheWindowAndTheSceneSize) {
     EXPECT_EQ(viewport[3], 715);
 }
 
+TEST_F(SceneCameraTest, EveryCameraUsesTheFieldOfView) {
+    load({{0, 0, 0}, {10, 0, 0}});
+    for (double degrees : {10.0, 90.0, 170.0}) {
+        scene().setFieldOfView(degrees);
+        for (int mode : {1, 2, 6}) {
+            scene().cameraMode = mode;
+            setupView();
+            double p[16];
+            glGetDoublev(GL_PROJECTION_MATRIX, p);
+            EXPECT_NEAR(p[5], 1 / std::tan(degrees / 2 * M_PI / 180), 1e-6)
+                << degrees << " degrees in mode " << mode;
+        }
+    }
+}
+
 TEST_F(SceneCameraTest, FollowModesLookAtTheRootFromTheSceneDiagonal) {
     load({{10, 20, 30}, {-5, 0, 7}});
     for (int mode : {2, 4}) {
