@@ -129,7 +129,7 @@ void PathEditorUI::buildControlColumn() {
 
     cameraBrowser = new Fl_Browser(880, 15, 185, 105, "Camera View");
     cameraBrowser->type(FL_HOLD_BROWSER);
-    cameraBrowser->tooltip("F, or \"Free Camera\" again, fits the free camera to the clip");
+    cameraBrowser->tooltip("F fits the free camera to the clip");
     cameraBrowser->callback(dispatch<&PathEditorUI::cameraViewChanged>, sceneWindow);
     column->resizable(cameraBrowser);
     for (const char* view : cameraViews) cameraBrowser->add(view);
@@ -139,7 +139,6 @@ void PathEditorUI::buildControlColumn() {
     fovSlider->step(1);
     fovSlider->value(45);
     fovSlider->callback(dispatch<&PathEditorUI::fovChanged>, sceneWindow);
-    fovSlider->tooltip("Field of view of the cameras, in degrees");
     sceneWindow->setFieldOfView(fovSlider->value());
 
     buildFilePanel();
@@ -161,13 +160,12 @@ void PathEditorUI::buildFilePanel() {
     filePanel = makeFrame(880, 145, 145, 150, FL_DOWN_FRAME);
     saveButton = new Fl_Button(890, 230, 125, 25, "Save");
     saveButton->callback(dispatch<&PathEditorUI::savePressed>);
-    saveButton->tooltip("Save the clip to its file (Ctrl+S)");
     saveAsButton = new Fl_Button(890, 260, 125, 25, "Save As");
     saveAsButton->callback(dispatch<&PathEditorUI::saveAsPressed>);
-    saveAsButton->tooltip("Save the clip to a new file (Ctrl+Shift+S)");
+    // Tooltips open under their widget: only those that cover no other control.
+    saveAsButton->tooltip("Ctrl+O: Load BVH File, Ctrl+S: Save, Ctrl+Shift+S: Save As");
     loadButton = new Fl_Button(890, 195, 125, 30, "Load BVH File");
     loadButton->callback(dispatch<&PathEditorUI::loadPressed>);
-    loadButton->tooltip("Open a BVH file (Ctrl+O), or drop one on the window");
 
     controlPointsSlider =
         addSlider(890, 150, 125, 25, "# Control Pts:", 4, 15, 10,
@@ -224,11 +222,10 @@ void PathEditorUI::buildPlaybackBar() {
     playbackBar = makeFrame(5, 725, 855, 45, FL_DOWN_FRAME);
     frameSlider = makeSlider(15, 735, 755, 25, nullptr, 0, 100, 0);
     frameSlider->callback(dispatch<&PathEditorUI::frameChanged>);
-    frameSlider->tooltip("The current frame: Left and Right step one frame (with Shift, ten), "
-                         "Home and End go to the first and the last");
+    frameSlider->tooltip("Left, Right: one frame (Shift: ten); Home, End: first, last frame");
     sceneWindow->setFrameSlider(frameSlider);
     runButton = new RunButton(775, 735, 80, 25, "Run");
-    runButton->tooltip("Play or stop at the clip's frame rate (Space)");
+    runButton->tooltip("Space plays and stops");
     runButton->setSlider(frameSlider);
     sceneWindow->setRunButton(runButton);
     playbackBar->end();
