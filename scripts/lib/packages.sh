@@ -1,7 +1,8 @@
 # Debian packages the project needs, and a function that installs the missing ones.
 # Sourced by scripts/run, scripts/test and scripts/bench.
 
-KESTRUNE_BUILD_PACKAGES=(cmake make g++ pkg-config libfltk1.3-dev libgl-dev libglu1-mesa-dev freeglut3-dev)
+KESTRUNE_BUILD_PACKAGES=(cmake make g++ pkg-config libfltk1.3-dev libgl-dev libglu1-mesa-dev freeglut3-dev
+                         libcli11-dev nlohmann-json3-dev libtinygltf-dev)
 KESTRUNE_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick procps python3
                         clang libclang-rt-14-dev)
 

@@ -1,5 +1,6 @@
 #include "bvh/BVHFigure.h"
 
+#include "bvh/Console.h"
 #include "bvh/ErrorReport.h"
 #include "bvh/ModelviewSave.h"
 #include "geometry/BoundBox.h"
@@ -7,7 +8,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <iostream>
+#include <ostream>
 
 BVHFigure::~BVHFigure() { clear(); }
 
@@ -34,14 +35,14 @@ void BVHFigure::adoptMotion(BVHFigure&& from) {
 
 void BVHFigure::printInfo() const {
     if (fileName.empty()) {
-        std::cout << "No File Loaded." << std::endl;
+        console() << "No File Loaded." << std::endl;
         return;
     }
-    std::cout << "======= BVH File Info ========" << std::endl;
-    std::cout << " FileName:         " << fileName << std::endl;
-    std::cout << " Number of Frames: " << numFrames << std::endl;
-    std::cout << " FrameRate:        " << frameTime << std::endl;
-    std::cout << "==============================" << std::endl;
+    console() << "======= BVH File Info ========" << std::endl;
+    console() << " FileName:         " << fileName << std::endl;
+    console() << " Number of Frames: " << numFrames << std::endl;
+    console() << " FrameRate:        " << frameTime << std::endl;
+    console() << "==============================" << std::endl;
 }
 
 void BVHFigure::resizeTracks(int n) {

@@ -1,6 +1,7 @@
 #include "bvh/BVHReader.h"
 
 #include "bvh/BVHFigure.h"
+#include "bvh/Console.h"
 #include "bvh/ErrorReport.h"
 
 #include <fcntl.h>
@@ -13,7 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <ostream>
 #include <memory>
 #include <vector>
 
@@ -113,7 +114,8 @@ int BVHReader::readFile(const std::string& name) {
     InputFile input(name);
     if (!input.file) {
         reportError(kWhere, "Can't open file: ", name);
-        std::cout << " Reason: " << input.reason << std::endl;
+        console() << " Reason: " << input.reason << std::endl;
+        if (log_) log_->failureReason = input.reason;
         return 4;
     }
     begin(name);
@@ -184,7 +186,7 @@ void BVHReader::begin(const std::string& name) {
     figure_.root = std::make_unique<BVHNode>();
     current_ = figure_.root.get();
     figure_.fileName = name;
-    std::cout << "\nBeginning to read in BVH file: " << name << std::endl;
+    console() << "\nBeginning to read in BVH file: " << name << std::endl;
 }
 
 int BVHReader::readLine(std::string_view line, std::uint64_t bytesLeft) {
@@ -212,6 +214,7 @@ int BVHReader::readLine(std::string_view line, std::uint64_t bytesLeft) {
 
 int BVHReader::fail(int code) {
     const int line = static_cast<int>(std::min<std::int64_t>(lineNumber_, INT_MAX));
+    if (log_) log_->failureLine = lineNumber_;
     reportErrorAt(kWhere, code, figure_.fileName, line);
     figure_.clear();
     return code;
@@ -233,6 +236,7 @@ int BVHReader::readHierarchy() {
     if (is(keyword_, KW_ROOT)) {
         if (!current_) return 10;
         rootRead_ = true;
+        if (current_ == figure_.root.get()) logNode(false);
         return current_->setName(tokens_);
     }
     if (is(keyword_, KW_JOINT) || is(keyword_, KW_END)) return openChild(is(keyword_, KW_JOINT));
@@ -276,6 +280,7 @@ int BVHReader::openChild(bool named) {
     current_->children.push_back(std::make_unique<BVHNode>(current_));
     current_ = current_->children.back().get();
     ++nesting_;
+    logNode(!named);
     return named ? current_->setName(tokens_) : 0;
 }
 
@@ -295,6 +300,7 @@ int BVHReader::readMotionHeader(std::uint64_t bytesLeft) {
     }
     if (frames) return readFrameCount(bytesLeft);
     figure_.frameTime = toDouble(tokens_[2]);
+    if (log_) log_->frameTimeLine = lineNumber_;
     mode_ = MOTION_DATA;
     frameCounter_ = 0;
     return 0;
@@ -312,6 +318,10 @@ int BVHReader::readFrameCount(std::uint64_t bytesLeft) {
     const std::uint64_t bytesPerFrame = 2 * std::max<std::size_t>(frameLines().valuesPerLine(), 1);
     const int room = static_cast<int>(std::min<std::uint64_t>(count, bytesLeft / bytesPerFrame + 1));
     figure_.numFrames = count;
+    if (log_) {
+        log_->framesLine = lineNumber_;
+        log_->declaredFrames = count;
+    }
     figure_.root->allocateFrames(room);
     figure_.resizeTracks(room);
     framesLineRead_ = true;
@@ -331,11 +341,15 @@ int BVHReader::readMotionData(std::string_view line) {
         if (!holdMore(sizeof(Vector3) * (frameLines().samplesPerLine() + 4))) return 20;
         const FrameLineParser::Result read = frameLines().read(line);
         if (read.index != read.tokens) {
-            std::cout << "** Warning, not all the data was used.\n"
+            console() << "** Warning, not all the data was used.\n"
                       << "** - LastTokenIndex = " << read.index << ",\t NumberTokens = " << read.tokens << '\n';
         }
         code = read.code;
         noteNonFinite(read.nonFinite);
+        if (log_ && code == 0) {
+            log_->frameLines.push_back(lineNumber_);
+            if (read.index != read.tokens) logLeftOverValues(read);
+        }
     }
     ++frameCounter_;
     return code;
@@ -348,11 +362,15 @@ int BVHReader::finish() {
     }
     reconcileFrameCount();
     if (nonFinite_ > 0) {
-        std::cout << "** Warning, values that are not finite numbers (nan, inf or out of range) are read as 0.\n"
+        console() << "** Warning, values that are not finite numbers (nan, inf or out of range) are read as 0.\n"
                   << "** - Number of Values = " << nonFinite_ << ",\t First Line Number = " << firstNonFiniteLine_
                   << '\n';
+        if (log_) {
+            log_->warnings.push_back({firstNonFiniteLine_, 1, std::to_string(nonFinite_) +
+                                                                  " values that are not finite numbers, read as 0"});
+        }
     }
-    std::cout << "File read in Succesful!" << std::endl;
+    console() << "File read in Succesful!" << std::endl;
     figure_.printInfo();
     fillPlacementTrack();
     return 0;
@@ -371,9 +389,14 @@ int BVHReader::checkComplete() {
 // exceeds the frames actually read.
 void BVHReader::reconcileFrameCount() {
     if (frameCounter_ != figure_.numFrames) {
-        std::cout << "** Warning, the number of indicated frames does not match number of data readin.\n"
+        console() << "** Warning, the number of indicated frames does not match number of data readin.\n"
                   << "** - Number of Frames (Indicated) = " << figure_.numFrames
                   << ",\t Number of Actual Frames = " << frameCounter_ << '\n';
+        if (log_) {
+            log_->warnings.push_back({log_->framesLine, 1, "Frames: declares " + std::to_string(figure_.numFrames) +
+                                                             " frames, the file holds " +
+                                                             std::to_string(frameCounter_)});
+        }
         if (frameCounter_ < figure_.numFrames) figure_.numFrames = static_cast<int>(frameCounter_);
     }
     const std::size_t frames = static_cast<std::size_t>(figure_.numFrames);
@@ -384,4 +407,19 @@ void BVHReader::fillPlacementTrack() {
     const std::vector<Vector3>& samples = figure_.root->data.positions;
     const std::size_t n = std::min(samples.size(), figure_.placementTrack.size());
     std::copy_n(samples.begin(), n, figure_.placementTrack.begin());
+}
+
+void BVHReader::logNode(bool endSite) {
+    if (log_) log_->nodes.push_back({current_, lineNumber_, endSite});
+}
+
+// One warning for all the frame lines with values left over, at the first.
+void BVHReader::logLeftOverValues(const FrameLineParser::Result& read) {
+    if (leftOverWarning_ < 0) {
+        leftOverWarning_ = static_cast<std::int64_t>(log_->warnings.size());
+        log_->warnings.push_back({lineNumber_, 0,
+                                  "values left over on frame lines: " + std::to_string(read.tokens) +
+                                      " values, the joints take " + std::to_string(read.index)});
+    }
+    ++log_->warnings[leftOverWarning_].count;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bvh/BVHReadLog.h"
 #include "bvh/FrameLineParser.h"
 #include "bvh/TextUtils.h"
 
@@ -30,6 +31,9 @@ public:
         : figure_(figure), memoryBudget_(memoryBudget) {}
     static std::uint64_t defaultMemoryBudget();
 
+    // Records what the read meets, with line numbers, in log (none: nothing).
+    void setLog(BVHReadLog* log) { log_ = log; }
+
     int readFile(const std::string& name);
     int readBuffer(std::string_view text, const std::string& name);
 
@@ -59,6 +63,8 @@ private:
     bool holdMore(std::uint64_t bytes);
     void reconcileFrameCount();
     void fillPlacementTrack();
+    void logNode(bool endSite);
+    void logLeftOverValues(const FrameLineParser::Result& read);
 
     BVHFigure& figure_;
     std::uint64_t memoryBudget_;
@@ -77,4 +83,6 @@ private:
     TokenViews views_;
     StrVec tokens_;                  // the views as strings, for hierarchy lines
     std::string keyword_;            // the first token upper-cased
+    BVHReadLog* log_ = nullptr;
+    std::int64_t leftOverWarning_ = -1;  // its index in the log's warnings
 };

@@ -1,13 +1,13 @@
 #include "bvh/BVHFigure.h"
 
 #include "bvh/AtomicFileWriter.h"
+#include "bvh/Console.h"
 #include "bvh/ErrorReport.h"
 #include "bvh/FramedJoints.h"
 #include "bvh/RootTurn.h"
 #include "bvh/TextUtils.h"
 
 #include <algorithm>
-#include <iostream>
 #include <ostream>
 #include <vector>
 
@@ -132,7 +132,7 @@ private:
     bool untranslated(const Vector3& p) const { return p.x == 0.0 && p.y == 0.0 && p.z == 0.0; }
 
     static void warnOnce(bool& warned, const char* text) {
-        if (!warned) std::cout << text << std::endl;
+        if (!warned) console() << text << std::endl;
         warned = true;
     }
 
@@ -172,7 +172,7 @@ int BVHFigure::writeFile() { return writeFile(fileName); }
 // takes the saved root values only then, so a failed save changes nothing.
 int BVHFigure::writeFile(std::string sFileName) {
     if (!root) {
-        std::cout << "No File read in to write out." << std::endl;
+        console() << "No File read in to write out." << std::endl;
         return 19;
     }
     if (const int code = checkFrames(*this); code != 0) return code;

@@ -1,7 +1,8 @@
 #include "bvh/ErrorReport.h"
 
-#include <cstdio>
-#include <iostream>
+#include "bvh/Console.h"
+
+#include <ostream>
 
 const char* const ErrorMessages[kNumErrorCodes] = {
     "Okay",
@@ -34,7 +35,8 @@ const char* errorMessage(int code) {
 }
 
 void reportError(const char* where, const char* message) {
-    std::printf("***** Error occured in: %s  *******\n>> %s <<\n", where, message);
+    console() << "***** Error occured in: " << where << "  *******\n>> " << message << " <<\n";
+    if (ConsoleRedirect* redirect = ConsoleRedirect::active()) redirect->noteReport(message);
 }
 
 void reportError(const char* where, std::string message) { reportError(where, message.c_str()); }
@@ -46,7 +48,7 @@ void reportError(const char* where, std::string first, std::string second) {
 void reportErrorCode(const char* where, int code) { reportError(where, errorMessage(code)); }
 
 void reportErrorAt(const char* where, int code, std::string file, int line) {
-    std::cout << "***** Error occured in: " << where << " *******" << std::endl;
-    std::cout << " In File: " << file << " [File Line Number = " << line << "]" << std::endl;
-    std::cout << " Error: " << errorMessage(code) << std::endl;
+    console() << "***** Error occured in: " << where << " *******" << std::endl;
+    console() << " In File: " << file << " [File Line Number = " << line << "]" << std::endl;
+    console() << " Error: " << errorMessage(code) << std::endl;
 }

@@ -1,0 +1,64 @@
+#include "cli/ClipFacts.h"
+
+#include "bvh/BVHFigure.h"
+#include "bvh/FramedJoints.h"
+#include "cli/FigureHeight.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Nodes of the tree by kind, without recursion.
+void countNodes(const BVHNode& root, int& joints, int& endSites) {
+    std::vector<const BVHNode*> pending{&root};
+    while (!pending.empty()) {
+        const BVHNode* node = pending.back();
+        pending.pop_back();
+        (node->isLeaf() && node->data.format.channelCount() == 0 && node != &root ? endSites : joints)++;
+        for (const auto& child : node->children) pending.push_back(child.get());
+    }
+}
+}  // namespace
+
+const char* guessUnits(double height) {
+    if (height >= 0.5 && height < 3.0) return "m";
+    if (height >= 30.0 && height < 100.0) return "inches";
+    if (height >= 100.0 && height < 300.0) return "cm";
+    return "unknown";
+}
+
+ClipFacts::ClipFacts(const BVHFigure& figure)
+    : frames(std::max(figure.numFrames, 0)), frameTime(figure.frameTime), duration(frames * figure.frameTime) {
+    if (!figure.root) return;
+    countNodes(*figure.root, joints, endSites);
+    for (const BVHNode* joint : framedJoints<const BVHNode>(*figure.root)) channels += joint->data.format.channelCount();
+    figureHeight = frames > 0 ? figureHeightAt(figure, 0) : 0.0;
+    units = guessUnits(figureHeight);
+    for (int i = 1; i < frames; ++i) rootPathLength += figure.getRootPosition(i).minus(figure.getRootPosition(i - 1)).length();
+}
+
+std::vector<std::string> ClipFacts::lines() const {
+    const std::string fps = frameTime > 0.0 ? formatted(" (%g frames/s)", 1.0 / frameTime) : "";
+    return {
+        "  joints:        " + std::to_string(joints) + " (and " + std::to_string(endSites) + " End Sites)",
+        "  channels:      " + std::to_string(channels),
+        "  frames:        " + std::to_string(frames),
+        "  frame time:    " + formatted("%g s", frameTime) + fps,
+        "  duration:      " + formatted("%.3f s", duration),
+        "  figure height: " + formatted("%.4g", figureHeight),
+        "  units guess:   " + units,
+        "  root path:     " + formatted("%.4g", rootPathLength),
+    };
+}
+
+nlohmann::json ClipFacts::json() const {
+    return {{"joints", joints},         {"endSites", endSites},         {"channels", channels},
+            {"frames", frames},         {"frameTime", frameTime},       {"duration", duration},
+            {"figureHeight", figureHeight}, {"units", units},           {"rootPathLength", rootPathLength}};
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <iosfwd>
+
+// Runs kestrune-cli with its arguments: results on out, usage errors and the
+// progress line on err (the progress line only when err is a terminal).
+// Returns the exit status.
+int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool errIsTerminal);

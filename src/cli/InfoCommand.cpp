@@ -1,0 +1,22 @@
+#include "cli/ClipFacts.h"
+#include "cli/ClipRead.h"
+#include "cli/Commands.h"
+
+
+FileReport infoFile(const std::string& file) {
+    FileReport report;
+    report.file = file;
+    const ClipRead clip(file);
+    report.bytes = clip.bytes;
+    clip.reportTo(report);
+    report.json = {{"file", file}};
+    if (!clip.loaded()) {
+        report.json["error"] = report.findings.front().message;
+        return report;
+    }
+    const ClipFacts facts(clip.figure);
+    report.lines = facts.lines();
+    report.lines.insert(report.lines.begin(), file);
+    report.json.update(facts.json());
+    return report;
+}

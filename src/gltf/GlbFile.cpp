@@ -1,0 +1,47 @@
+#include "gltf/GlbFile.h"
+
+#include "bvh/AtomicFileWriter.h"
+#include "bvh/BVHFigure.h"
+#include "bvh/Console.h"
+#include "bvh/ErrorReport.h"
+#include "gltf/GltfModelBuilder.h"
+
+#include <tiny_gltf.h>
+
+#include <cmath>
+#include <ostream>
+
+namespace {
+constexpr const char* kWhere = "writeGlbFile()";
+}  // namespace
+
+int writeGlbFile(const BVHFigure& figure, const std::string& name, double scale) {
+    if (!figure.root) {
+        console() << "No File read in to write out." << std::endl;
+        return 19;
+    }
+    GltfModelBuilder builder(figure, scale);
+    tinygltf::Model model;
+    std::string error;
+    if (!builder.build(model, error)) {
+        reportError(kWhere, "Error, can't export '" + name + "': " + error);
+        return 18;
+    }
+    if (!hasUsableFrameTime(figure) && figure.numFrames > 1)
+        console() << "** Warning, the frame time is not a positive number: frames are written 1/30 s apart." << std::endl;
+    AtomicFileWriter file(name);
+    if (!file.open()) {
+        reportError(kWhere, "Error, can't open file name '" + name + "'");
+        return 18;
+    }
+    tinygltf::TinyGLTF gltf;
+    if (!gltf.WriteGltfSceneToStream(&model, file.stream(), false, true) || !file.commit()) {
+        reportError(kWhere, "Error, can't write file name '" + name + "': " + file.error());
+        return 18;
+    }
+    return 0;
+}
+
+bool hasUsableFrameTime(const BVHFigure& figure) {
+    return std::isfinite(figure.frameTime) && figure.frameTime > 0.0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+class BVHFigure;
+
+// Writes the figure as it is drawn (path edits included) to a binary glTF
+// file, lengths times scale. The file is replaced only once the new one is
+// complete. Returns 0, 18 when the file cannot be written or 19 when no motion
+// is loaded, with the reports the BVH writer prints for the same causes.
+int writeGlbFile(const BVHFigure& figure, const std::string& name, double scale = 1.0);
+
+// Whether the clip's frame time can time a glTF animation (a positive finite
+// number); when not, frames are written 1/30 s apart.
+bool hasUsableFrameTime(const BVHFigure& figure);
