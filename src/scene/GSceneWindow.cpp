@@ -37,7 +37,13 @@ GSceneWindow::GSceneWindow(int x, int y, int w, int h)
 
 GSceneWindow::~GSceneWindow() = default;
 
-void GSceneWindow::setNumControlPoints(double n) { numControlPoints = static_cast<int>(n); }
+// The loaded clip's path is sampled again from its root at once.
+void GSceneWindow::setNumControlPoints(double n) {
+    numControlPoints = static_cast<int>(n);
+    if (!figure.root || figure.numFrames <= 0) return;
+    rebuildPath();
+    damage(1);
+}
 
 void GSceneWindow::setShowActualPath(bool on) {
     showActualPath = on;

@@ -98,6 +98,28 @@ TEST_F(SceneCommandTest, FrameRateSliderRangeHoldsTheClipsRate) {
     }
 }
 
+TEST_F(SceneCommandTest, ControlPointCountRebuildsTheLoadedPathAtOnce) {
+    view->setNumControlPoints(5);
+    EXPECT_EQ(view->controlPoints.size(), 3u) << "nothing loaded: the start points stay";
+    load(clipFile("c.bvh", 100));
+    const struct {
+        double count;
+        size_t points;
+    } cases[] = {{5, 5}, {15, 16}, {4, 4}, {10, 10}};
+    for (const auto& c : cases) {
+        view->clear_damage();
+        OutputCapture out;
+        view->setNumControlPoints(c.count);
+        EXPECT_EQ(out.text(), "Finish inserting into Path\n");
+        EXPECT_NE(view->damage() & 1, 0);
+        EXPECT_EQ(pathPoints().size(), c.points) << c.count;
+        EXPECT_EQ(view->pathEdit.numPoints(), static_cast<int>(c.points));
+        EXPECT_EQ(pathPoints().front()->getName(), 3);
+        // The figure stands where the file puts it, along the new path.
+        EXPECT_NEAR(view->figure.getRootPosition(60).x, 60, 1e-6);
+    }
+}
+
 TEST_F(SceneCommandTest, ASecondLoadReplacesThePathPointsAndKeepsTheLight) {
     load(clipFile("first.bvh", 100));
     light().setPosition(7, 8, 9);
