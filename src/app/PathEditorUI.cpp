@@ -69,11 +69,12 @@ Fl_Value_Slider* PathEditorUI::addSlider(int x, int y, int w, int h, const char*
 }
 
 void PathEditorUI::buildWindow() {
-    mainWindow = new Fl_Window(1082, 774, windowTitle);
+    mainWindow = new Fl_Window(1082, 809, windowTitle);
     mainWindow->user_data(this);
     buildSceneWindow();
     buildControlColumn();
     buildPlaybackBar();
+    buildNaturalEditsBar();
     mainWindow->end();
     installShortcuts();
 }
@@ -231,6 +232,14 @@ void PathEditorUI::buildPlaybackBar() {
     playbackBar->end();
 }
 
+// The switches that make path edits keep the motion natural, under the view.
+void PathEditorUI::buildNaturalEditsBar() {
+    naturalEditsBar = makeFrame(5, 775, 1070, 30, FL_DOWN_FRAME);
+    keepSpeedButton = addToggle(15, 778, 135, 24, "Keep Speed", 0, dispatch<&PathEditorUI::keepSpeedToggled>,
+                                &GSceneWindow::setKeepSpeed);
+    naturalEditsBar->end();
+}
+
 void PathEditorUI::cameraViewChanged(Fl_Widget* widget, void*) {
     sceneWindow->changeCameraMode(static_cast<Fl_Browser*>(widget)->value());
 }
@@ -255,6 +264,10 @@ void PathEditorUI::adjustOffsetsToggled(Fl_Widget* widget, void*) {
 
 void PathEditorUI::adjustRotationToggled(Fl_Widget* widget, void*) {
     sceneWindow->setAdjustRotation(isOn(widget));
+}
+
+void PathEditorUI::keepSpeedToggled(Fl_Widget* widget, void*) {
+    sceneWindow->setKeepSpeed(isOn(widget));
 }
 
 void PathEditorUI::showActualPathToggled(Fl_Widget* widget, void*) {

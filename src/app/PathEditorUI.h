@@ -54,6 +54,8 @@ public:
     // Space, Left/Right (Shift: ten frames), Home/End, Ctrl+O, Ctrl+S,
     // Ctrl+Shift+S and F, wherever the focus is in the main window.
     KeyboardShortcuts shortcuts;
+    Fl_Group* naturalEditsBar = nullptr;
+    Fl_Light_Button* keepSpeedButton = nullptr;
 
 private:
     using Handler = void (PathEditorUI::*)(Fl_Widget*, void*);
@@ -77,6 +79,7 @@ private:
     void buildOptionsFrame();
     void buildStrobePanel();
     void buildPlaybackBar();
+    void buildNaturalEditsBar();
     void installShortcuts();
 
     void togglePlayback();
@@ -92,6 +95,7 @@ private:
     void controlPointsChanged(Fl_Widget* widget, void* data);
     void adjustOffsetsToggled(Fl_Widget* widget, void* data);
     void adjustRotationToggled(Fl_Widget* widget, void* data);
+    void keepSpeedToggled(Fl_Widget* widget, void* data);
     void showActualPathToggled(Fl_Widget* widget, void* data);
     void showSkeletonToggled(Fl_Widget* widget, void* data);
     void showSkinToggled(Fl_Widget* widget, void* data);

@@ -100,6 +100,13 @@ void GSceneWindow::setFieldOfView(double degrees) {
     damage(1);
 }
 
+// The re-lay changes at once, without waiting for the next drag.
+void GSceneWindow::setKeepSpeed(bool on) {
+    pathEdit.setKeepSpeed(on);
+    if (figure.root) pathEdit.applyToFigure();
+    damage(1);
+}
+
 void GSceneWindow::changeCameraMode(int mode) {
     setMode(mode);
     damage(1);

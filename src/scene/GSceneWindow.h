@@ -50,6 +50,7 @@ public:
     void setAdjustRotation(bool on);
     // Vertical field of view of every camera, in degrees; redraw.
     void setFieldOfView(double degrees);
+    void setKeepSpeed(bool on);
     void changeCameraMode(int mode);
 
     void setMode(int mode);

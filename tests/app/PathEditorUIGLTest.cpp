@@ -55,12 +55,12 @@ std::string labelOf(const Fl_Widget* widget) {
 TEST_F(PathEditorUIGL, MainWindowHasItsTitleSizeAndUserData) {
     EXPECT_STREQ(ui->mainWindow->label(), "Kestrune: BVH Path Editor by Marrowfield");
     EXPECT_EQ(ui->mainWindow->w(), 1082);
-    EXPECT_EQ(ui->mainWindow->h(), 774);
+    EXPECT_EQ(ui->mainWindow->h(), 809);
     EXPECT_EQ(ui->mainWindow->user_data(), ui);
     EXPECT_EQ(ui->mainWindow->resizable(), ui->sceneWindow);
     EXPECT_EQ(column()->resizable(), ui->cameraBrowser);
     for (Fl_Group* group : {ui->filePanel, optionsFrame(), ui->pathPanel, ui->displayPanel,
-                            ui->strobePanel, ui->playbackBar})
+                            ui->strobePanel, ui->playbackBar, ui->naturalEditsBar})
         EXPECT_EQ(group->resizable(), group);
 }
 
@@ -98,6 +98,8 @@ TEST_F(PathEditorUIGL, WidgetsHaveTheirBoundsAndLabels) {
         {ui->playbackBar, 5, 725, 855, 45, ""},
         {ui->frameSlider, 15, 735, 755, 25, ""},
         {ui->runButton, 775, 735, 80, 25, "Run"},
+        {ui->naturalEditsBar, 5, 775, 1070, 30, ""},
+        {ui->keepSpeedButton, 15, 778, 135, 24, "Keep Speed"},
     };
     for (const auto& row : rows) {
         ASSERT_NE(row.widget, nullptr) << row.label;
@@ -122,7 +124,7 @@ TEST_F(PathEditorUIGL, WidgetsAreNestedInTableOrder) {
         Fl_Group* group;
         Children children;
     } groups[] = {
-        {ui->mainWindow, {ui->sceneWindow, column(), ui->playbackBar}},
+        {ui->mainWindow, {ui->sceneWindow, column(), ui->playbackBar, ui->naturalEditsBar}},
         {column(),
          {ui->cameraBrowser, ui->fovSlider, ui->filePanel, optionsFrame(), ui->frameCountOutput,
           ui->strobePanel, ui->frameRateSlider}},
@@ -135,6 +137,7 @@ TEST_F(PathEditorUIGL, WidgetsAreNestedInTableOrder) {
           ui->showBoundBoxButton}},
         {ui->strobePanel, {ui->strobeDelaySlider, ui->strobingButton, ui->strobeCountSlider}},
         {ui->playbackBar, {ui->frameSlider, ui->runButton}},
+        {ui->naturalEditsBar, {ui->keepSpeedButton}},
         {ui->sceneWindow, {}},
     };
     for (const auto& g : groups) {
@@ -153,6 +156,7 @@ TEST_F(PathEditorUIGL, FramesAndSceneViewHaveTheirBoxes) {
     EXPECT_EQ(ui->displayPanel->box(), FL_EMBOSSED_FRAME);
     EXPECT_EQ(ui->strobePanel->box(), FL_DOWN_FRAME);
     EXPECT_EQ(ui->playbackBar->box(), FL_DOWN_FRAME);
+    EXPECT_EQ(ui->naturalEditsBar->box(), FL_DOWN_FRAME);
 }
 
 TEST_F(PathEditorUIGL, CameraListHoldsTheSevenViewsWithNoSelection) {
@@ -201,6 +205,7 @@ TEST_F(PathEditorUIGL, StartValuesAreInTheSceneView) {
         {ui->adjustOffsetsButton, 1}, {ui->adjustRotationButton, 1}, {ui->showActualPathButton, 1},
         {ui->showSkeletonButton, 1},  {ui->showSkinButton, 1},       {ui->showJointsButton, 1},
         {ui->showBoundBoxButton, 0},  {ui->strobingButton, 0},       {ui->runButton, 0},
+        {ui->keepSpeedButton, 0},
     };
     for (const auto& t : toggles) EXPECT_EQ(t.button->value(), t.value) << labelOf(t.button);
 
@@ -216,6 +221,7 @@ TEST_F(PathEditorUIGL, StartValuesAreInTheSceneView) {
     EXPECT_TRUE(scene.figure.showJoints);
     EXPECT_TRUE(scene.figure.adjustOffsets);
     EXPECT_TRUE(scene.figure.adjustRotation);
+    EXPECT_FALSE(scene.pathEdit.keepSpeed);
     EXPECT_EQ(scene.frameSlider, ui->frameSlider);
     EXPECT_EQ(scene.runButton, static_cast<FrameTimeReceiver*>(ui->runButton));
     EXPECT_EQ(scene.frameRateSlider, ui->frameRateSlider);
@@ -238,6 +244,7 @@ TEST_F(PathEditorUIGL, TogglesReachTheirSceneSetters) {
         {ui->showJointsButton, [&] { return scene.figure.showJoints; }},
         {ui->showBoundBoxButton, [&] { return scene.showBoundBox; }},
         {ui->strobingButton, [&] { return scene.strobing; }},
+        {ui->keepSpeedButton, [&] { return scene.pathEdit.keepSpeed; }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(labelOf(row.button));
