@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -217,11 +218,17 @@ void appendValue(std::string& out, double v) {
     out += std::string(text) == " -0.00000" ? " 0.00000" : text;
 }
 
-// Offsets and the frame time in six significant digits.
+// The frame time in six significant digits.
 std::string shortNumber(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", v);
     return text;
+}
+
+// Offsets in the shortest text that reads back as the same value.
+std::string exactNumber(double v) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
 const char* rootChannels(RootOrder order) {
@@ -237,7 +244,7 @@ void appendLine(std::string& out, int tabs, const std::string& text) {
 
 std::string offsetLine(int node) {
     const double* o = kSkeleton[node].offset;
-    return "OFFSET " + shortNumber(o[0]) + " " + shortNumber(o[1]) + " " + shortNumber(o[2]);
+    return "OFFSET " + exactNumber(o[0]) + " " + exactNumber(o[1]) + " " + exactNumber(o[2]);
 }
 
 // Writes the block of one node and its subtree; returns the next node after it.
@@ -276,8 +283,8 @@ void appendFrame(std::string& out, const Pose& pose) {
 std::string clipText(const Clip& clip) {
     std::string out = "HIERARCHY\n";
     appendNode(out, Hips, clip.rootOrder);
-    out += "MOTION\nFrames:" + std::to_string(clip.frameCount) + "\n";
-    out += "Frame Time:" + shortNumber(1.0 / clip.framesPerSecond) + "\n";
+    out += "MOTION\nFrames: " + std::to_string(clip.frameCount) + "\n";
+    out += "Frame Time: " + shortNumber(1.0 / clip.framesPerSecond) + "\n";
     Pose pose;
     for (int frame = 0; frame < clip.frameCount; ++frame) {
         pose = makePose(clip, frame, pose);

@@ -11,8 +11,10 @@
 
 class BoundBox;
 
-// One joint of the skeleton; owns its children. A node without children is a
-// leaf (an End Site in a well-formed file) and contributes only its offset.
+// One joint of the skeleton; owns its children. A node without children and
+// without channels is a leaf (an End Site) and contributes only its offset; a
+// joint that declares channels is read, drawn and written as a joint even
+// when no child follows it.
 class BVHNode {
 public:
     BVHNode() = default;
@@ -22,7 +24,7 @@ public:
     BVHNode(const BVHNode&) = delete;
     BVHNode& operator=(const BVHNode&) = delete;
 
-    bool isLeaf() const { return children.empty(); }
+    bool isLeaf() const { return children.empty() && data.format.channelCount() == 0; }
 
     int setName(StrVec tokens);
     int setOffset(StrVec tokens);

@@ -8,6 +8,8 @@
 #include "bvh/TextUtils.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -39,9 +41,20 @@ char* writeValues(char* out, const DataFormat& format, const Vector3* translatio
 
 constexpr std::size_t kValueRoom = kNumberTextSize + 1;
 
+// " " and the shortest text that reads back as the same value (0, 5.21,
+// -17.473572), so that offsets survive any number of saves; a value that is
+// no finite number is written as 0.
+void writeShortest(std::ostream& out, double v) {
+    char text[32] = {' '};
+    const char* end = std::to_chars(text + 1, text + sizeof text, std::isfinite(v) ? v : 0.0).ptr;
+    out.write(text, end - text);
+}
+
 void writeOffset(std::ostream& out, const Vector3& offset, int tabs) {
     writeTabs(out, tabs);
-    out << BVHKeywords[KW_OFFSET].written << ' ' << offset.x << ' ' << offset.y << ' ' << offset.z << '\n';
+    out << BVHKeywords[KW_OFFSET].written;
+    for (double v : {offset.x, offset.y, offset.z}) writeShortest(out, v);
+    out << '\n';
 }
 
 // Composes frame lines of a subtree; the top joint's samples may be replaced
@@ -155,8 +168,10 @@ int checkFrames(const BVHFigure& figure) {
 
 void writeMotionHeader(std::ostream& out, const BVHFigure& figure) {
     out << BVHKeywords[KW_MOTION].written << '\n';
-    out << BVHKeywords[KW_FRAMES].written << figure.numFrames << '\n';
-    out << BVHKeywords[KW_FRAME].written << figure.frameTime << '\n';
+    // One space after the colon, as other readers, which split at white
+    // space, expect.
+    out << BVHKeywords[KW_FRAMES].written << ' ' << figure.numFrames << '\n';
+    out << BVHKeywords[KW_FRAME].written << ' ' << figure.frameTime << '\n';
 }
 
 void writeFrames(std::ostream& out, const BVHFigure& figure, const DataContainer& drawnRoot) {

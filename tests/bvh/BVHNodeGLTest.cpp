@@ -156,6 +156,34 @@ TEST_F(BVHNodeGL, JointSpheresSitOnJointsButNotOnEndSites) {
     EXPECT_FLOAT_EQ(diffuse[1], 0.2f);
 }
 
+// A joint with channels and no child joint is a joint, not an End Site: it is
+// turned by its parent, draws its sphere, and no bone leads beyond it.
+TEST_F(BVHNodeGL, AJointWithoutChildDrawsItsSphereButNoBoneBeyondIt) {
+    BVHNode root;
+    ASSERT_EQ(root.data.setSchema({"CHANNELS", "1", "Zrotation"}), 0);
+    addChild(root, {0, 2, 0}, {"CHANNELS", "1", "Zrotation"});
+    readLines(root, 1, {{"90", "30"}});
+    const Feedback bones = captureFeedback([&] {
+        glLoadIdentity();
+        EXPECT_EQ(root.drawFrame(0, 0, true, false, false, nullptr), 0);
+    });
+    ASSERT_EQ(bones.lines.size(), 1u);
+    EXPECT_TRUE(hasLine(bones, {0, 0, 0}, {-2, 0, 0}));
+    const Feedback spheres = captureFeedback([&] {
+        glLoadIdentity();
+        EXPECT_EQ(root.drawFrame(0, 0, false, false, true, nullptr), 0);
+    });
+    const Vector3 centres[] = {{0, 0, 0}, {-2, 0, 0}};
+    int verticesAt[2] = {0, 0};
+    for (const auto& polygon : spheres.polygons) {
+        for (const FeedbackVertex& v : polygon) {
+            for (int c = 0; c < 2; ++c) verticesAt[c] += std::abs(v.p.minus(centres[c]).length() - 0.5) < 2e-3;
+        }
+    }
+    EXPECT_GT(verticesAt[0], 100);
+    EXPECT_GT(verticesAt[1], 100);
+}
+
 TEST_F(BVHNodeGL, SkinIsAnEllipsoidAlongEveryBoneAndZeroLengthBonesVanish) {
     const Feedback f = captureFeedback([&] {
         glLoadIdentity();

@@ -64,22 +64,26 @@ TEST(BVHNode, SetOffsetWithTooFewValuesFailsAndKeepsTheOffset) {
     }
 }
 
-TEST(BVHNode, FrameDataIsConsumedDepthFirstAndLeavesConsumeNothing) {
+TEST(BVHNode, FrameDataIsConsumedDepthFirstAndEndSitesConsumeNothing) {
     BVHNode root;
     ASSERT_EQ(root.data.setSchema({"CHANNELS", "2", "Xposition", "Zrotation"}), 0);
     BVHNode* first = addChild(root, {"CHANNELS", "1", "Xrotation"});
     BVHNode* grandchild = addChild(*first, {"CHANNELS", "1", "Yrotation"});
-    BVHNode* site = addChild(*grandchild, {"CHANNELS", "1", "Yrotation"});  // a leaf: never read
+    BVHNode* site = addChild(*grandchild, {});  // an End Site: never read
     BVHNode* second = addChild(root, {"CHANNELS", "1", "Zrotation"});
-    addChild(*second, {});
+    BVHNode* tip = addChild(*second, {"CHANNELS", "1", "Xrotation"});  // a joint without child: read
+    EXPECT_TRUE(site->isLeaf());
+    EXPECT_FALSE(tip->isLeaf());
     root.allocateFrames(4);
     EXPECT_EQ(root.data.numFrames, 4);
     EXPECT_EQ(grandchild->data.numFrames, 4);
+    EXPECT_EQ(tip->data.numFrames, 4);
     EXPECT_EQ(site->data.numFrames, 0);
 
     int index = 0;
-    ASSERT_EQ(root.readFrameData(StrVec{"1", "2", "3", "4", "5", "6"}, index), 0);
-    EXPECT_EQ(index, 5);
+    ASSERT_EQ(root.readFrameData(StrVec{"1", "2", "3", "4", "5", "6", "7"}, index), 0);
+    EXPECT_EQ(index, 6);
+    EXPECT_TRUE(tip->data.rotations[0].equals(Vector3(6, 0, 0)));
     EXPECT_TRUE(root.data.positions[0].equals(Vector3(1, 0, 0)));
     EXPECT_TRUE(root.data.rotations[0].equals(Vector3(0, 0, 2)));
     EXPECT_TRUE(first->data.rotations[0].equals(Vector3(3, 0, 0)));

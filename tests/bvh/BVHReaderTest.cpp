@@ -158,6 +158,29 @@ TEST(BVHReader, LeftOverValuesWarnAndTheReadGoesOn) {
               std::string::npos);
 }
 
+// Some exporters write no End Site below a last joint: its values are read
+// all the same, and the joints after it keep theirs.
+TEST(BVHReader, AJointWithChannelsAndNoChildTakesItsValues) {
+    const std::string text = replaced(
+        replaced(kTwoFrameClip, "\t\tEnd Site\n\t\t{\n\t\t\tOFFSET 0 3 0\n\t\t}\n\t}\n",
+                 "\t}\n\tJOINT Leg\n\t{\n\t\tOFFSET 1 0 0\n\t\tCHANNELS 1 Xrotation\n\t}\n"),
+        "4 5 6\n", "4 5 6 7\n");
+    BVHFigure f;
+    const ReadResult r = readText(f, replaced(text, "1 2 3\n", "1 2 3 8\n"));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("**"), std::string::npos) << r.output;
+    ASSERT_EQ(f.root->children.size(), 2u);
+    const BVHNode& chest = *f.root->children[0];
+    const BVHNode& leg = *f.root->children[1];
+    EXPECT_TRUE(chest.children.empty());
+    ASSERT_EQ(chest.data.rotations.size(), 2u);
+    EXPECT_TRUE(chest.data.rotations[0].equals(Vector3(5, 6, 4)));
+    EXPECT_TRUE(chest.data.rotations[1].equals(Vector3(2, 3, 1)));
+    ASSERT_EQ(leg.data.rotations.size(), 2u);
+    EXPECT_TRUE(leg.data.rotations[0].equals(Vector3(7, 0, 0)));
+    EXPECT_TRUE(leg.data.rotations[1].equals(Vector3(8, 0, 0)));
+}
+
 TEST(BVHReader, FileWithoutMotionIsReadAsAHierarchy) {
     BVHFigure f;
     const std::string text = kTwoFrameClip.substr(0, kTwoFrameClip.find("MOTION"));

@@ -18,8 +18,8 @@ namespace {
 const std::string kWrittenTwoFrameClip =
     kTwoFrameClip.substr(0, kTwoFrameClip.find("MOTION")) +
     "MOTION\n"
-    "Frames:2\n"
-    "Frame Time:0.0333333\n"
+    "Frames: 2\n"
+    "Frame Time: 0.0333333\n"
     " 1.00000 2.00000 3.00000 10.00000 20.00000 30.00000 4.00000 5.00000 6.00000\n"
     " 7.00000 8.00000 9.00000 40.00000 50.00000 60.00000 1.00000 2.00000 3.00000\n";
 
@@ -83,6 +83,25 @@ TEST(BVHWriter, NumbersAndChannelLines) {
     EXPECT_EQ(out.str(), "CHANNELS 4 Zposition Yrotation Xposition Zrotation\n -0.00000 12.34568 123456.78900 -12.50000");
 }
 
+// Offsets are written in the shortest text that reads back as the same
+// number, so that a plain load and save changes none of them.
+TEST(BVHWriter, OffsetsReadBackAsTheSameNumbers) {
+    BVHFigure f;
+    load(f, replaced(kTwoFrameClip, "OFFSET 0 5.21 0", "OFFSET -17.473572 0.30000000000000004 1e-7"));
+    const std::string path = (makeTempDir("bvh") / "out.bvh").string();
+    ASSERT_EQ(save(f, path), 0);
+    const std::string written = readWholeFile(path);
+    EXPECT_NE(written.find("\tOFFSET 0 0 0\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\t\tOFFSET -17.473572 0.30000000000000004 1e-07\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\t\t\tOFFSET 0 3 0\n"), std::string::npos) << written;
+    BVHFigure back;
+    load(back, written);
+    const Vector3& offset = back.root->children[0]->offset;
+    EXPECT_EQ(offset.x, -17.473572);
+    EXPECT_EQ(offset.y, 0.1 + 0.2);
+    EXPECT_EQ(offset.z, 1e-7);
+}
+
 TEST(BVHWriter, NothingLoadedWritesNothing) {
     BVHFigure f;
     const std::string path = writeTempFile("keep me");
@@ -136,15 +155,16 @@ const std::string kTranslationOnly =
 INSTANTIATE_TEST_SUITE_P(
     Figures, BVHWriterLossless,
     ::testing::Values(
-        LosslessCase{"RootWithoutRotations", kTranslationOnly, "Frames:2\n"},
+        LosslessCase{"RootWithoutRotations", kTranslationOnly, "Frames: 2\n"},
         LosslessCase{"JointWithTranslationsOnly", kTranslationOnly, " 1.00000 2.00000 3.00000 4.00000\n"},
         LosslessCase{"JointWithoutChannels",
                      replaced(kTwoFrameClip, "\t\tCHANNELS 3 Zrotation Xrotation Yrotation\n", ""),
                      "\t\tOFFSET 0 5.21 0\n\t\tEnd Site\n"},
-        LosslessCase{"LeafJointBecomesAnEndSite",
-                     replaced(replaced(kTwoFrameClip, "\t\tEnd Site\n\t\t{\n\t\t\tOFFSET 0 3 0\n\t\t}\n", ""),
-                              "4 5 6\n", "\n"),
-                     "\tEnd Site\n\t{\n\t\tOFFSET 0 5.21 0\n\t}\n"}),
+        LosslessCase{"JointWithoutChildKeepsItsChannels",
+                     replaced(kTwoFrameClip, "\t\tEnd Site\n\t\t{\n\t\t\tOFFSET 0 3 0\n\t\t}\n", ""),
+                     "\tJOINT Chest\n\t{\n\t\tOFFSET 0 5.21 0\n\t\tCHANNELS 3 Zrotation Xrotation Yrotation\n\t}\n}\n"
+                     "MOTION\nFrames: 2\nFrame Time: 0.0333333\n"
+                     " 1.00000 2.00000 3.00000 10.00000 20.00000 30.00000 4.00000 5.00000 6.00000\n"}),
     [](const ::testing::TestParamInfo<LosslessCase>& info) { return std::string(info.param.name); });
 
 TEST(BVHWriter, AFrameMissingFromAJointFailsWithoutTouchingTheTarget) {
@@ -306,7 +326,7 @@ TEST(BVHWriter, TurnTheRootCannotHoldIsSavedWithAWarning) {
     std::string output;
     ASSERT_EQ(save(f, path, &output), 0);
     EXPECT_EQ(output, "** Warning, the root's rotation channels cannot hold its turn: it is saved unturned.\n");
-    EXPECT_NE(readWholeFile(path).find("Frames:2\n"), std::string::npos);
+    EXPECT_NE(readWholeFile(path).find("Frames: 2\n"), std::string::npos);
 }
 
 TEST(BVHWriter, TurnAndOffsetsCountOnlyWhileTheyAreDrawn) {
