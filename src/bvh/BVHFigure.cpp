@@ -2,13 +2,24 @@
 
 #include "bvh/Console.h"
 #include "bvh/ErrorReport.h"
-#include "bvh/ModelviewSave.h"
+#include "bvh/FigurePose.h"
+#include "bvh/JointWalkReports.h"
 #include "geometry/BoundBox.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <ostream>
+
+namespace {
+// What the drawing prints when it stops at the pose's failed joint.
+void reportFailedWalk(const FigurePose& pose, int code) {
+    if (code == 16) reportBadRotationAxis();
+    reportRotationFailed();
+    for (std::size_t i = pose.failedNode(); pose.parent(i) != FigurePose::kNoNode; i = pose.parent(i))
+        reportChildFailed();
+}
+}  // namespace
 
 BVHFigure::~BVHFigure() { clear(); }
 
@@ -130,7 +141,10 @@ int BVHFigure::computeBoundBox(int frameIndex, BoundBox* box) const {
         return 15;
     }
     box->resetTo(getRootPosition(frameIndex));
-    ModelviewSave saved;
-    glLoadIdentity();
-    return drawFigure(frameIndex, 0, false, false, false, box);
+    thread_local FigurePose pose;
+    const int code = pose.evaluate(*this, frameIndex);
+    pose.extendBox(*box);
+    if (code != 0) reportFailedWalk(pose, code);
+    return code;
 }
+

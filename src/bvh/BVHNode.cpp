@@ -1,6 +1,6 @@
 #include "bvh/BVHNode.h"
 
-#include "bvh/ErrorReport.h"
+#include "bvh/JointWalkReports.h"
 #include "bvh/ModelviewSave.h"
 #include "geometry/BoundBox.h"
 #include "geometry/GLHelpers.h"
@@ -29,8 +29,6 @@ const SolidSphere& unitSphere() {
     static const SolidSphere sphere(1.0f, 16, 12);
     return sphere;
 }
-
-constexpr const char* kDrawFrame = "BVHNode::drawFrame(int frameIndex)";
 }  // namespace
 
 // Children are released from an explicit list rather than by recursion, so
@@ -84,7 +82,7 @@ int BVHNode::drawFrame(int frameIndex, int shadowPass, bool showSkeleton, bool s
     offset.glTranslate();
     const int code = data.pushRotation(frameIndex);
     if (code != 0) {
-        reportError(kDrawFrame, "Rotation Failed.  Double Pop Matrix.");
+        reportRotationFailed();
         return code;
     }
     if (showSkeleton) drawBones(shadowPass);
@@ -98,7 +96,7 @@ int BVHNode::drawFrame(int frameIndex, int shadowPass, bool showSkeleton, bool s
         const int childCode =
             child->drawFrame(frameIndex, shadowPass, showSkeleton, showSkin, showJoints, box);
         if (childCode != 0) {
-            reportError(kDrawFrame, "Drawing Child frame Failed!");
+            reportChildFailed();
             return childCode;
         }
     }

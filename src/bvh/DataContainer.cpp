@@ -1,6 +1,7 @@
 #include "bvh/DataContainer.h"
 
 #include "bvh/ErrorReport.h"
+#include "bvh/JointWalkReports.h"
 
 #include <GL/gl.h>
 
@@ -87,7 +88,7 @@ int DataContainer::pushRotation(int frameIndex) const {
             case 1: glRotated(r.y, 0.0, 1.0, 0.0); break;
             case 2: glRotated(r.z, 0.0, 0.0, 1.0); break;
             default:
-                reportError("DataContainer::pushRotation()", "Invalid Index into Rotation Matrix Index");
+                reportBadRotationAxis();
                 return 16;
         }
     }

@@ -30,8 +30,6 @@ int DataFormat::SetChannel(int index, std::string name) {
     return 3;
 }
 
-int DataFormat::channelCount() const { return std::clamp(numChannels, 0, 6); }
-
 bool DataFormat::declares(int type) const {
     return std::any_of(channels, channels + channelCount(), [type](const ChannelDesc& c) { return c.type == type; });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <iosfwd>
 #include <string>
 
@@ -21,7 +22,7 @@ public:
 
     // The slots in use: numChannels, kept within the six slots even after a
     // rejected CHANNELS line left an out-of-range count behind.
-    int channelCount() const;
+    int channelCount() const { return std::clamp(numChannels, 0, 6); }
     // Whether a slot in use has this ChannelType.
     bool declares(int type) const;
 

@@ -1,0 +1,130 @@
+// The pose of every frame of a 100,000-frame clip of a 31-joint skeleton
+// (root with six channels, the others with three rotations in mixed orders,
+// End Sites at the ends of the limbs), computed on the processor; and the
+// bounding box measured through it at every frame. Prints the median, the
+// fastest and the slowest of the repeats.
+#include "bvh/BVHFigure.h"
+#include "bvh/FigurePose.h"
+#include "geometry/BoundBox.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int kFrames = 100000;
+constexpr int kRepeats = 11;
+
+const char* const kOrders[][3] = {{"Zrotation", "Yrotation", "Xrotation"},
+                                  {"Zrotation", "Xrotation", "Yrotation"},
+                                  {"Xrotation", "Yrotation", "Zrotation"}};
+
+BVHNode* addJoint(BVHNode& parent, const Vector3& offset, int order) {
+    parent.children.push_back(std::make_unique<BVHNode>(&parent));
+    BVHNode* joint = parent.children.back().get();
+    joint->offset = offset;
+    const char* const* o = kOrders[order % 3];
+    joint->data.setSchema({"CHANNELS", "3", o[0], o[1], o[2]});
+    return joint;
+}
+
+void addEndSite(BVHNode& parent, const Vector3& offset) {
+    parent.children.push_back(std::make_unique<BVHNode>(&parent));
+    parent.children.back()->offset = offset;
+}
+
+// A chain of `length` joints below `from`, each `step` beyond the last, with
+// an End Site at its end.
+void addChain(BVHNode& from, int length, const Vector3& step, int& joints) {
+    BVHNode* at = &from;
+    for (int i = 0; i < length; ++i) at = addJoint(*at, step, joints++);
+    addEndSite(*at, step);
+}
+
+// 1 root + 5 + 5 (legs) + 6 (spine, neck, head) + 7 + 7 (arms) = 31 joints.
+void makeSkeleton(BVHFigure& figure) {
+    figure.root = std::make_unique<BVHNode>();
+    BVHNode& root = *figure.root;
+    root.data.setSchema({"CHANNELS", "6", "Xposition", "Yposition", "Zposition", "Zrotation", "Yrotation",
+                         "Xrotation"});
+    int joints = 1;
+    addChain(root, 5, {8, -18, 0}, joints);
+    addChain(root, 5, {-8, -18, 0}, joints);
+    BVHNode* chest = &root;
+    for (int i = 0; i < 4; ++i) chest = addJoint(*chest, {0, 10, 0}, joints++);
+    addChain(*chest, 2, {0, 8, 0}, joints);
+    addChain(*chest, 7, {7, 1, 0}, joints);
+    addChain(*chest, 7, {-7, 1, 0}, joints);
+    if (joints != 31) std::fprintf(stderr, "skeleton has %d joints\n", joints);
+}
+
+void fillMotion(BVHFigure& figure) {
+    figure.root->allocateFrames(kFrames);
+    std::vector<std::string> line;
+    for (int f = 0; f < kFrames; ++f) {
+        line.clear();
+        line.push_back(std::to_string(300 * std::sin(f / 9000.0)));
+        line.push_back(std::to_string(90 + 2 * std::sin(f / 60.0)));
+        line.push_back(std::to_string(0.05 * f));
+        for (int j = 0; j < 31 * 3; ++j) line.push_back(std::to_string(40 * std::sin(f / 30.0 + j)));
+        int index = 0;
+        figure.root->readFrameData(line, index);
+    }
+    figure.numFrames = kFrames;
+    figure.frameTime = 1.0 / 120;
+    figure.resizeTracks(kFrames);
+    for (int f = 0; f < kFrames; ++f) {
+        figure.placementTrack[f] = figure.root->data.positions[f];
+        figure.yawTrack[f].setY(10 * std::sin(f / 500.0));
+    }
+}
+
+struct Times {
+    double median, fastest, slowest;
+};
+
+template <class Run>
+Times repeat(Run run) {
+    std::vector<double> times;
+    for (int r = 0; r < kRepeats; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.front(), times.back()};
+}
+
+void print(const char* figure, const Times& t) {
+    std::printf("BENCH|%s|%.2f|ms\n", figure, t.median);
+    std::printf("BENCH|%s, fastest of %d|%.2f|ms\n", figure, kRepeats, t.fastest);
+    std::printf("BENCH|%s, slowest of %d|%.2f|ms\n", figure, kRepeats, t.slowest);
+}
+}  // namespace
+
+int main() {
+    BVHFigure figure;
+    makeSkeleton(figure);
+    fillMotion(figure);
+
+    FigurePose pose;
+    double sum = 0;  // keeps the work observable
+    print("pose of every frame, 100,000 frames x 31 joints", repeat([&] {
+              for (int f = 0; f < kFrames; ++f) {
+                  pose.evaluate(figure, f);
+                  sum += pose.position(pose.size() - 1).y;
+              }
+          }));
+    BoundBox box;
+    print("bound box of every frame, 100,000 frames x 31 joints", repeat([&] {
+              for (int f = 0; f < kFrames; ++f) {
+                  figure.computeBoundBox(f, &box);
+                  sum += box.maxY();
+              }
+          }));
+    std::fprintf(stderr, "nodes per pose: %zu, checksum %g\n", pose.size(), sum);
+    return 0;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// Where every joint and End Site of a figure stands at one frame, computed on
+// the processor exactly as BVHFigure::drawFigure places them: the figure's
+// placement and yaw (with the Adjust switches), then down the tree each
+// node's OFFSET and, for a joint, its rotations in its own channel order.
+//
+//     FigurePose pose;                      // keep it: later calls reuse its buffer
+//     pose.evaluate(figure, frame);         // 0, or the code drawFigure returns
+//     for (std::size_t i = 0; i < pose.size(); ++i)
+//         use(pose.node(i), pose.position(i), pose.transform(i));
+//
+// Nodes come in depth-first pre-order as the file lists them (ROOT, JOINTs and
+// End Sites), each after its parent. A node's transform maps its own
+// coordinates to the world: for a joint it includes the joint's rotation, for
+// a leaf (which the drawing does not rotate) only its offset. Evaluating
+// allocates only while the tree grows beyond what the object has seen.
+
+#include "bvh/BVHNode.h"
+#include "geometry/RigidTransform.h"
+
+#include <cstddef>
+#include <vector>
+
+class BVHFigure;
+class BoundBox;
+
+class FigurePose {
+public:
+    static constexpr std::size_t kNoNode = static_cast<std::size_t>(-1);
+
+    // 0 on success; 14 without a root, 15 for a frame outside the clip (and
+    // then the pose is empty). A joint that has no rotation sample for the
+    // frame (15) or a rotation channel without an axis (16) stays unrotated,
+    // the rest of the tree is still placed, and failedNode() names the first
+    // such joint, where the drawing stops with that code.
+    int evaluate(const BVHFigure& figure, int frameIndex);
+
+    std::size_t size() const { return entries_.size(); }
+    const BVHNode& node(std::size_t i) const { return *entries_[i].node; }
+    // The parent's index, kNoNode for the root.
+    std::size_t parent(std::size_t i) const { return entries_[i].parent; }
+    const RigidTransform& transform(std::size_t i) const { return entries_[i].world; }
+    Vector3 position(std::size_t i) const { return entries_[i].world.origin(); }
+    std::size_t failedNode() const { return failedNode_; }
+
+    // Grows box by every node's position, as the measuring drawing pass does:
+    // up to a failed joint, only the nodes the drawing reached before it.
+    void extendBox(BoundBox& box) const;
+
+private:
+    struct Entry {
+        const BVHNode* node;
+        std::size_t parent;
+        int firstAngle;  // where the joint's angles start in angles_, -1 if it is not turned
+        RigidTransform world;
+    };
+    struct Pending {
+        const BVHNode* node;
+        std::size_t parent;
+    };
+
+    void collect(const BVHNode& node, std::size_t parent, int frameIndex);
+    void compose(const RigidTransform& placement);
+
+    std::vector<Entry> entries_;
+    std::vector<Pending> pending_;
+    // The rotation angles of every turned joint in channel order, and their
+    // sines and cosines, taken together.
+    std::vector<double> angles_;
+    std::vector<double> sines_;
+    std::vector<double> cosines_;
+    std::size_t failedNode_ = kNoNode;
+    int failure_ = 0;
+};
+
+// Right-multiplies t by a joint's rotation at one frame: its rotation channels
+// applied in file order, the first listed outermost, as the drawing turns the
+// joint. Returns 0, 15 when the joint has no rotation sample for the frame
+// or 16 when a rotation channel has no valid axis (t unchanged in both).
+int applyJointRotation(RigidTransform& t, const DataContainer& data, int frameIndex);
