@@ -1,10 +1,10 @@
 #include "bvh/BVHNode.h"
 
 #include "bvh/JointWalkReports.h"
-#include "bvh/ModelviewSave.h"
+#include "drawing/ModelviewSave.h"
 #include "geometry/BoundBox.h"
-#include "geometry/GLHelpers.h"
-#include "geometry/SolidSphere.h"
+#include "drawing/GLHelpers.h"
+#include "drawing/SolidSphere.h"
 
 #include <GL/gl.h>
 

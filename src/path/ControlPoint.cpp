@@ -1,6 +1,6 @@
 #include "path/ControlPoint.h"
 
-#include "geometry/SolidSphere.h"
+#include "drawing/SolidSphere.h"
 
 #include <GL/gl.h>
 

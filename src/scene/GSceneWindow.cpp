@@ -1,7 +1,7 @@
 #include "scene/GSceneWindow.h"
 
 #include "geometry/BoundBox.h"
-#include "geometry/GLHelpers.h"
+#include "drawing/GLHelpers.h"
 
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_File_Chooser.H>

@@ -2,7 +2,7 @@
 
 #include "bvh/ErrorReport.h"
 #include "geometry/BoundBox.h"
-#include "geometry/GLHelpers.h"
+#include "drawing/GLHelpers.h"
 #include "scene/SpotLight.h"
 
 #include <GL/gl.h>

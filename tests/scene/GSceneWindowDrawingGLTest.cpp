@@ -1,7 +1,7 @@
 #include "OutputCapture.h"
 #include "ScenePicture.h"
 #include "SharedData.h"
-#include "geometry/GLHelpers.h"
+#include "drawing/GLHelpers.h"
 #include "scene/SpotLight.h"
 
 #include <set>

@@ -1,6 +1,6 @@
 #include "GLTestContext.h"
 
-#include "geometry/GLHelpers.h"
+#include "drawing/GLHelpers.h"
 
 #include <FL/Fl.H>
 #include <GL/gl.h>

@@ -1,5 +1,5 @@
 #include "GLTestContext.h"
-#include "geometry/SolidSphere.h"
+#include "drawing/SolidSphere.h"
 
 #include <FL/Fl.H>
 #include <GL/freeglut.h>

@@ -1,4 +1,4 @@
-#include "bvh/ModelviewSave.h"
+#include "drawing/ModelviewSave.h"
 
 ModelviewSave::ModelviewSave() {
     GLint depth = 0;

@@ -1,4 +1,4 @@
-#include "geometry/SolidSphere.h"
+#include "drawing/SolidSphere.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "geometry/GLHelpers.h"
+#include "drawing/GLHelpers.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
