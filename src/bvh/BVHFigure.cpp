@@ -121,7 +121,7 @@ int BVHFigure::drawFigure(int frameIndex, int shadowPass, bool skeleton, bool sk
     }
     getRootPosition(frameIndex).glTranslate();
     if (adjustRotation) glRotated(yawTrack[frameIndex].y, 0.0, 1.0, 0.0);
-    return root->drawFrame(frameIndex, shadowPass, skeleton, skin, joints, box);
+    return root->drawFrame(frameIndex, shadowPass, skeleton, skin, joints, box, jointRadius);
 }
 
 void BVHFigure::drawRootPath() const {

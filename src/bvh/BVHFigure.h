@@ -62,6 +62,8 @@ public:
     std::string fileName;
     int numFrames = 0;
     double frameTime = 0.0;
+    // Radius of the joint spheres, in the clip's units.
+    double jointRadius = 0.5;
 
 private:
     double referenceHeading(int frameIndex) const;

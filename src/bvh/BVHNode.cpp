@@ -20,9 +20,8 @@ void apply(const Material& m, int shadowPass) {
     applyMaterial(shadowPass != 0, m, GL_LIGHT0);
 }
 
-const SolidSphere& jointSphere() {
-    static const SolidSphere sphere(0.5f, 16, 12);
-    return sphere;
+const SolidSphere& jointSphere(double radius) {
+    return SolidSphere::shared(static_cast<GLfloat>(radius), 16, 12);
 }
 
 const SolidSphere& unitSphere() {
@@ -76,7 +75,7 @@ int BVHNode::readFrameData(const StrVec& tokens, int& index) {
 }
 
 int BVHNode::drawFrame(int frameIndex, int shadowPass, bool showSkeleton, bool showSkin,
-                       bool showJoints, BoundBox* box) const {
+                       bool showJoints, BoundBox* box, double jointRadius) const {
     if (isLeaf()) return 0;
     ModelviewSave saved;
     offset.glTranslate();
@@ -89,12 +88,13 @@ int BVHNode::drawFrame(int frameIndex, int shadowPass, bool showSkeleton, bool s
     if (showSkin) drawSkin(shadowPass);
     if (showJoints) {
         apply(kJointMaterial, shadowPass);
-        jointSphere().draw();
+        jointSphere(jointRadius).draw();
     }
     if (box) extendBox(*box);
     for (const auto& child : children) {
         const int childCode =
-            child->drawFrame(frameIndex, shadowPass, showSkeleton, showSkin, showJoints, box);
+            child->drawFrame(frameIndex, shadowPass, showSkeleton, showSkin, showJoints, box,
+                             jointRadius);
         if (childCode != 0) {
             reportChildFailed();
             return childCode;

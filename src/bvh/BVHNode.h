@@ -31,7 +31,7 @@ public:
     void allocateFrames(int n);
     int readFrameData(const StrVec& tokens, int& index);
     int drawFrame(int frameIndex, int shadowPass, bool showSkeleton, bool showSkin,
-                  bool showJoints, BoundBox* box) const;
+                  bool showJoints, BoundBox* box, double jointRadius = 0.5) const;
     int writeNode(std::ostream& out, int depth, bool isRoot) const;
     int writeFrame(std::ostream& out, int frameIndex) const;
 

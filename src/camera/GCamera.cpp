@@ -7,7 +7,6 @@
 namespace {
 // Degrees to radians, with the literal the camera has always used.
 constexpr double kDegToRad = 0.01745329251994;
-constexpr double kMinRadius = 2;
 constexpr double kMaxRadius = 100;
 constexpr double kAngleStep = 4;
 }  // namespace
@@ -15,9 +14,9 @@ constexpr double kAngleStep = 4;
 GCamera::GCamera() { recomputeEye(); }
 
 bool GCamera::zoom(double delta) {
-    if (!(radius_ > kMinRadius)) return false;
+    if (!(radius_ > nearestRadius_)) return false;
     radius_ += delta;
-    if (radius_ < kMinRadius) radius_ = kMinRadius;
+    if (radius_ < nearestRadius_) radius_ = nearestRadius_;
     recomputeEye();
     return true;
 }

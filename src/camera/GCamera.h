@@ -29,6 +29,8 @@ public:
     virtual ~GCamera() = default;
 
     void recomputeEye();
+    // zoom never brings the eye nearer than this to the origin (2 at start).
+    void setNearestRadius(double r) { nearestRadius_ = r; }
 
 private:
     double up_[3] = {0, 1, 0};
@@ -37,4 +39,5 @@ private:
     double azimuth_ = 25;
     double eye_[3] = {0, 0, 0};
     double centre_[3] = {0, 3, 0};
+    double nearestRadius_ = 2;
 };

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -29,6 +31,15 @@ void append(std::vector<GLfloat>& v, GLfloat x, GLfloat y, GLfloat z) {
     v.push_back(z);
 }
 }  // namespace
+
+const SolidSphere& SolidSphere::shared(GLfloat radius, int slices, int stacks) {
+    static std::map<std::tuple<GLfloat, int, int>, SolidSphere> shapes;
+    const auto key = std::make_tuple(radius, slices, stacks);
+    auto found = shapes.find(key);
+    if (found == shapes.end())
+        found = shapes.emplace(key, SolidSphere(radius, slices, stacks)).first;
+    return found->second;
+}
 
 SolidSphere::SolidSphere(GLfloat radius, int slices, int stacks) {
     if (slices == 0 || stacks < 2) return;

@@ -13,6 +13,8 @@
 class SolidSphere {
 public:
     SolidSphere(GLfloat radius, int slices, int stacks);
+    // One shape per radius and tessellation, built on first use and kept.
+    static const SolidSphere& shared(GLfloat radius, int slices, int stacks);
 
     void draw() const;
 

@@ -10,10 +10,6 @@ const float kRed[3] = {1.0f, 0.0f, 0.0f};
 const float kMagenta[3] = {1.0f, 0.1f, 1.0f};
 const float kCyan[3] = {0.0f, 1.0f, 1.0f};
 
-const SolidSphere& lightSphere() {
-    static const SolidSphere sphere(5.0f, 10, 10);
-    return sphere;
-}
 
 struct CubeFace {
     float normal[3];
@@ -62,7 +58,7 @@ void ControlPoint::drawSphere(bool shadow) const {
         glLoadName(name);
         position.glTranslate();
         setDrawColour(false, selected ? kRed : kYellow);
-        lightSphere().draw();
+        SolidSphere::shared(static_cast<GLfloat>(lightRadius), 10, 10).draw();
     }
     glPopMatrix();
 }

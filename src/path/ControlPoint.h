@@ -19,6 +19,8 @@ public:
     int getKind() const { return kind; }
     double getSize() const { return size; }
     void setSize(double s);
+    // The light marker's sphere radius, whatever the size (5 at start).
+    void setLightRadius(double r) { lightRadius = r; }
     void setPosition(double x, double y, double z);
     bool isSelected() const { return selected; }
     void toggleSelected() { selected = !selected; }
@@ -30,6 +32,7 @@ private:
     void drawCube(bool shadow) const;
 
     double size;
+    double lightRadius = 5.0;
     bool selected = false;
     int name;
     int kind;

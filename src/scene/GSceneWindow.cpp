@@ -11,6 +11,17 @@
 #include <cmath>
 #include <iostream>
 
+namespace {
+constexpr double kJointRadius = 0.5;
+constexpr double kLightRadius = 5;
+constexpr double kRotationRadius = 180;
+constexpr double kNearestCameraRadius = 2;
+constexpr double kFreeCameraMargin = 10;
+constexpr double kFarPlaneMargin = 500;
+// Figures of this height up to ten times it keep the sizes as they are.
+constexpr double kUnitSpanStart = 24;
+}  // namespace
+
 GSceneWindow::GSceneWindow(int x, int y, int w, int h)
     : Fl_Gl_Window(x, y, w, h, "3D GL Window"),
       fileChooser([](const char* message, const char* pattern, const char* start) {
@@ -23,7 +34,7 @@ GSceneWindow::GSceneWindow(int x, int y, int w, int h)
     cameraMode = 1;
     resetFreeCamera();
     rotationCamera.setCentre(sceneCentre.x, sceneCentre.y, sceneCentre.z);
-    rotationCamera.setRadius(3 * sceneSize);
+    rotationCamera.setRadius(kRotationRadius);
     rotationCamera.setAzimuth(std::atan2(1.5 * sceneSize, sceneSize));
     rotationCamera.setElevation(30);
 
@@ -119,15 +130,17 @@ void GSceneWindow::setMode(int mode) {
 }
 
 void GSceneWindow::resetFreeCamera() {
-    if (cameraMode == 1) {
-        const double s = sceneSize;
-        freeCamera.setCentre(sceneCentre.x, sceneCentre.y, sceneCentre.z);
-        freeCamera.setRadius(3 * s + 10);
-        // The arc tangent's radians are used as degrees; that is the start view.
-        freeCamera.setAzimuth(std::atan2(1.5 * s, s));
-        freeCamera.setElevation(30);
-    }
+    if (cameraMode == 1) fitFreeCamera();
     damage(1);
+}
+
+void GSceneWindow::fitFreeCamera() {
+    const double s = sceneSize;
+    freeCamera.setCentre(sceneCentre.x, sceneCentre.y, sceneCentre.z);
+    freeCamera.setRadius(3 * s + kFreeCameraMargin * unitScale);
+    // The arc tangent's radians are used as degrees; that is the start view.
+    freeCamera.setAzimuth(std::atan2(1.5 * s, s));
+    freeCamera.setElevation(30);
 }
 
 GCamera& GSceneWindow::currentCamera() {
@@ -135,6 +148,27 @@ GCamera& GSceneWindow::currentCamera() {
     if (cameraMode >= 5 && cameraMode <= 7) return rotationCamera;
     return freeCamera;
 }
+
+double GSceneWindow::unitScaleFor(double figureHeight) {
+    if (!(figureHeight > 0) || !std::isfinite(figureHeight)) return 1;
+    return std::pow(10.0, std::floor(std::log10(figureHeight / kUnitSpanStart)));
+}
+
+void GSceneWindow::applyUnitScale(double scale) {
+    const double change = scale / unitScale;
+    unitScale = scale;
+    // The light keeps its place relative to the scene.
+    for (ControlPoint& point : controlPoints)
+        if (point.getKind() == ControlPoint::LightPoint && change != 1)
+            point.setPosition(point.getX() * change, point.getY() * change,
+                              point.getZ() * change);
+    figure.jointRadius = kJointRadius * scale;
+    rotationCamera.setRadius(kRotationRadius * scale);
+    for (GCamera* camera : {&freeCamera, &followCamera, &rotationCamera})
+        camera->setNearestRadius(kNearestCameraRadius * scale);
+}
+
+double GSceneWindow::lightRadius() const { return kLightRadius * unitScale; }
 
 int GSceneWindow::currentFrame() const {
     return frameSlider ? static_cast<int>(frameSlider->value()) : 0;
@@ -155,7 +189,8 @@ void GSceneWindow::setupView(bool resetProjection) {
     if (resetProjection) glLoadIdentity();
     // 180 degrees or more would flatten the whole scene onto the screen.
     const double fov = std::clamp(fieldOfView, 1.0, 179.0);
-    gluPerspective(fov, static_cast<double>(w()) / h(), sceneSize / 6, 3 * sceneSize + 500);
+    gluPerspective(fov, static_cast<double>(w()) / h(), sceneSize / 6,
+                   3 * sceneSize + kFarPlaneMargin * unitScale);
     glViewport(0, 0, w(), h());
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

@@ -55,6 +55,8 @@ public:
 
     void setMode(int mode);
     void resetFreeCamera();
+    // The free camera's start view of the current scene, in any mode.
+    void fitFreeCamera();
     GCamera& currentCamera();
     void setupView(bool resetProjection);
 
@@ -63,6 +65,14 @@ public:
     // The current frame clamped into the loaded clip, for reads of the pose
     // outside the figure's own drawing (cameras, bounding box).
     int clampedFrame() const;
+
+    // 1 for a figure 24 to 240 units tall (a person in centimetres, or in the
+    // units of the common motion databases); otherwise the power of ten that
+    // brings the figure into that span: 0.01 for a person in metres, 10 in
+    // millimetres. A figure of no measurable size keeps 1.
+    static double unitScaleFor(double figureHeight);
+    // The light marker's drawn radius.
+    double lightRadius() const;
 
     // Drawing passes; each element drawer takes the shadow flag.
     void draw_scene(bool shadow);
@@ -100,6 +110,10 @@ public:
     double lastMouseY = 0;
     double sceneSize = 60.0;
     Vector3 sceneCentre{0, 30, 0};
+    // Sizes the picture fixes in units (joint spheres, light marker, floor,
+    // camera distances, the light's fall-off) are multiplied by this, so a clip
+    // in metres looks as the same clip in centimetres: see unitScaleFor.
+    double unitScale = 1.0;
     int cameraMode = 1;
     BVHFigure figure;
     PathEdit pathEdit{figure};
@@ -124,6 +138,7 @@ private:
     void fitControlsToClip();
     void rebuildPath();
     void rescaleScene();
+    void applyUnitScale(double scale);
     void finishSave(const std::string& writtenName);
 
     // Steps of the mouse handling.

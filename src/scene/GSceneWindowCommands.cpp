@@ -124,6 +124,8 @@ void GSceneWindow::rescaleScene() {
     if (std::isfinite(height) && height > 0) sceneSize = height;
     sceneCentre = Vector3(0, sceneSize / 2, 0);
     rotationCamera.setCentre(sceneCentre.x, sceneCentre.y, sceneCentre.z);
+    applyUnitScale(unitScaleFor(sceneSize));
+    fitFreeCamera();
 }
 
 void GSceneWindow::clearControlPoints() {

@@ -19,8 +19,8 @@ constexpr GLfloat kQuadraticAttenuation = 0.00001f;
 constexpr GLfloat kSpotExponent = 1.02f;
 constexpr GLfloat kShadowLightHeight = 100.0f;
 
-// Maps every point (x, y, z) to (x, 0.01, z), just above the floor.
-const GLdouble kFloorFlattenMatrix[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0.01, 0, 1};
+// Height of the shadows above the floor.
+constexpr GLdouble kShadowHeight = 0.01;
 // Keeps y <= 0 in world coordinates.
 const GLdouble kReflectionClipPlane[4] = {0, -1, 0, 0};
 
@@ -65,11 +65,15 @@ void drawLightsAndShadows(GSceneWindow& view) {
         const GLfloat x = static_cast<GLfloat>(point.getX());
         const GLfloat z = static_cast<GLfloat>(point.getZ());
         const GLfloat lightPosition[4] = {x, static_cast<GLfloat>(point.getY()), z, 1};
-        const GLfloat shadowLight[4] = {x, kShadowLightHeight, z, 0};
+        const double scale = view.unitScale;
+        const GLfloat shadowLight[4] = {x, static_cast<GLfloat>(kShadowLightHeight * scale), z, 0};
 
+        // The light fades over the same share of the scene at any scale.
         glLightfv(light, GL_POSITION, lightPosition);
         setupSpotLight(light, lightPosition, kSpotDirection, kSpotCutoff, kConstantAttenuation,
-                       kLinearAttenuation, kQuadraticAttenuation, kSpotExponent);
+                       static_cast<GLfloat>(kLinearAttenuation / scale),
+                       static_cast<GLfloat>(kQuadraticAttenuation / (scale * scale)),
+                       kSpotExponent);
         // Back to world coordinates; the spot direction stays relative to the eye.
         glLightfv(light, GL_POSITION, lightPosition);
         glLightfv(light, GL_DIFFUSE, kLightDiffuse);
@@ -81,7 +85,10 @@ void drawLightsAndShadows(GSceneWindow& view) {
         buildShadowMatrix(shadowLight, shadowMatrix);
         glDisable(GL_LIGHTING);
         glPushMatrix();
-        glMultMatrixd(kFloorFlattenMatrix);
+        // Maps every point (x, y, z) to (x, shadow height, z).
+        const GLdouble flatten[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0,
+                                      0, kShadowHeight * scale, 0, 1};
+        glMultMatrixd(flatten);
         glColor4f(0, 0, 0, 0);
         glTranslatef(0, 1, 0);
         glMultMatrixf(shadowMatrix);
@@ -167,6 +174,7 @@ void GSceneWindow::draw_control_points(bool shadow) {
         // Markers are drawn at a size that follows the scene, not their stored size.
         ControlPoint marker = point;
         marker.setSize(sceneSize / 12);
+        marker.setLightRadius(lightRadius());
         marker.draw(shadow);
     }
     glPopMatrix();
@@ -226,16 +234,18 @@ void GSceneWindow::draw_floor(bool shadow) {
     if (shadow) return;
     glPushMatrix();
     glBegin(GL_QUADS);
+    const double start = kFloorStart * unitScale;
+    const double tile = kTileSize * unitScale;
     for (int i = 0; i < kTilesPerSide; ++i) {
-        const double x = kFloorStart + kTileSize * i;
+        const double x = start + tile * i;
         for (int j = 0; j < kTilesPerSide; ++j) {
-            const double z = kFloorStart + kTileSize * j;
+            const double z = start + tile * j;
             glColor4fv((i + j) % 2 ? kOddTile : kEvenTile);
             glNormal3f(0, 1, 0);
             glVertex3d(x, 0, z);
-            glVertex3d(x, 0, z + kTileSize);
-            glVertex3d(x + kTileSize, 0, z + kTileSize);
-            glVertex3d(x + kTileSize, 0, z);
+            glVertex3d(x, 0, z + tile);
+            glVertex3d(x + tile, 0, z + tile);
+            glVertex3d(x + tile, 0, z);
         }
     }
     glEnd();
