@@ -31,6 +31,9 @@ for line in "File read in Succesful!" "======= BVH File Info ========" \
 done
 sleep 1
 e2e_screenshot "$E2E_TMP/loaded.png"
+# The load fitted the free camera to the figure.
+E2E_SCENE_SIZE=$(geometry height "$work/walk.bvh")
+export E2E_SCENE_SIZE
 
 # The sixth path point is sampled at frame 5 x (1064 / 9) = 590.
 frame=590

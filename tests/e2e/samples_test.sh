@@ -30,6 +30,9 @@ load_sample() {  # load_sample NAME FRAMES
     e2e_wait_output_after "Finish inserting into Path" "$loads"
     last_load_report | grep -qxF " Number of Frames: $2" || e2e_fail "$1 did not load with $2 frames"
     ! last_load_report | grep -q '^\*\*' || e2e_fail "$1 loads with a warning"
+    # The load fitted the free camera to the figure.
+    E2E_SCENE_SIZE=$(geometry height "$work/$1.bvh")
+    export E2E_SCENE_SIZE
 }
 
 play_sample() {
@@ -69,7 +72,7 @@ for sample in "walk_curve 240 130" "run_straight 180 100"; do
         e2e_fail "the root path of $name does not follow the drag"
 done
 
-# Turning on the spot, every path point lies in one pile at the start camera's
+# Turning on the spot, every path point lies in one pile at the camera's
 # eye height, and a press picks the last one (frame 149); a Ctrl drag moves it
 # in its upright plane, which bends the last stretch of the path.
 load_sample turn_on_spot 150

@@ -1,13 +1,16 @@
-"""Where the editor's start view shows a world point, and the root path of a
+"""Where the editor's free camera shows a world point, and the root path of a
 BVH file, for the end-to-end tests of the file commands.
 
-The free camera keeps its start place across loads: radius 190, elevation 30
-and azimuth 0.982793723247329 degrees about the origin, looking at
-(0, 30, 0), through a 45 degree perspective in the 855 x 715 view placed at
-(5, 5) in the main window.
+Every load fits the free camera to the figure: with s the figure's height in
+frame 0 (E2E_SCENE_SIZE, 60 before any load) and k the scene's unit scale,
+the power of ten that brings s between 24 and 240 times k, the eye lies at
+radius 3 s + 10 k, elevation 30 and azimuth 0.982793723247329 degrees about
+the origin, looking at (0, s / 2, 0), through a 45 degree perspective in the
+855 x 715 view placed at (5, 5) in the main window.
 
   view_geometry.py project X Y Z        -> main window pixel "MX MY"
   view_geometry.py drop MX MY HEIGHT    -> world point under the pixel at that height
+  view_geometry.py height FILE          -> the figure's height in frame 0
   view_geometry.py roots FILE FRAME...  -> the root translation of those frames
   view_geometry.py dragged BEFORE AFTER FRAME DX DZ
       checks that AFTER's root path moved like a drag of the control point
@@ -15,6 +18,7 @@ and azimuth 0.982793723247329 degrees about the origin, looking at
       points the same way and is a good part of the drag, the ends stay put
 """
 import math
+import os
 import sys
 
 VIEW_X, VIEW_Y, VIEW_W, VIEW_H = 5, 5, 855, 715
@@ -39,11 +43,13 @@ def unit(a):
 
 
 def camera():
-    radius, elevation, azimuth = 190.0, 30.0, 0.982793723247329
+    size = float(os.environ.get("E2E_SCENE_SIZE", "60"))
+    scale = 10.0 ** math.floor(math.log10(size / 24))
+    radius, elevation, azimuth = 3 * size + 10 * scale, 30.0, 0.982793723247329
     eye = [math.cos(elevation * DEG) * math.sin(azimuth * DEG) * radius,
            math.sin(elevation * DEG) * radius,
            math.cos(elevation * DEG) * math.cos(azimuth * DEG) * radius]
-    forward = unit(sub([0, 30, 0], eye))
+    forward = unit(sub([0, size / 2, 0], eye))
     side = unit(cross(forward, [0, 1, 0]))
     up = cross(side, forward)
     return eye, forward, side, up
@@ -89,12 +95,66 @@ def root_path(path):
     return frames
 
 
+def matmul(a, b):
+    return [[sum(a[r][i] * b[i][c] for i in range(4)) for c in range(4)] for r in range(4)]
+
+
+def translation(v):
+    return [[1, 0, 0, v[0]], [0, 1, 0, v[1]], [0, 0, 1, v[2]], [0, 0, 0, 1]]
+
+
+def rotation(axis, degrees):
+    c, s_ = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+    i, j = {"X": (1, 2), "Y": (2, 0), "Z": (0, 1)}[axis]
+    m = translation([0, 0, 0])
+    m[i][i], m[i][j], m[j][i], m[j][j] = c, -s_, s_, c
+    return m
+
+
+def figure_height(path):
+    """max y - min y of every joint and End Site in frame 0, as placed."""
+    tokens = open(path).read().split()
+    values = [float(v) for v in tokens[tokens.index("Time:") + 2:]]
+    ys, stack, pos, at = [], [], 0, 0
+    matrix = translation([0, 0, 0])
+    while tokens[pos] != "MOTION":
+        word = tokens[pos]
+        if word == "{":
+            stack.append(matrix)
+        elif word == "}":
+            matrix = stack.pop() if len(stack) > 1 else matrix
+            if len(stack) == 1 and tokens[pos + 1] == "MOTION":
+                break
+        elif word == "OFFSET":
+            offset = [float(v) for v in tokens[pos + 1:pos + 4]]
+            matrix = matmul(stack[-1], translation(offset))
+            ys.append(matrix[1][3])
+            pos += 3
+        elif word == "CHANNELS":
+            names = tokens[pos + 2:pos + 2 + int(tokens[pos + 1])]
+            for name in names:
+                value = values[at]
+                at += 1
+                if name.endswith("position"):
+                    move = [0, 0, 0]
+                    move["XYZ".index(name[0])] = value
+                    matrix = matmul(translation(move), matrix)
+                else:
+                    matrix = matmul(matrix, rotation(name[0], value))
+            ys[-1] = matrix[1][3]
+            pos += len(names) + 1
+        pos += 1
+    return max(ys) - min(ys)
+
+
 def main(args):
     command = args[0]
     if command == "project":
         print(*project([float(v) for v in args[1:4]]))
     elif command == "drop":
         print(*("%.6f" % v for v in drop(float(args[1]), float(args[2]), float(args[3]))))
+    elif command == "height":
+        print("%.6f" % figure_height(args[1]))
     elif command == "roots":
         path = root_path(args[1])
         for frame in args[2:]:
