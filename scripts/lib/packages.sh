@@ -6,6 +6,14 @@ KESTRUNE_BUILD_PACKAGES=(cmake make g++ pkg-config libfltk1.3-dev libgl-dev libg
 KESTRUNE_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick procps python3
                         clang libclang-rt-14-dev)
 
+# Node.js and npm run the independent BVH reader of the interoperability tests
+# (tests/interop). Only what is missing as a command is installed, so a Node.js
+# installed some other way is kept.
+kestrune_missing_interop_packages() {
+    command -v node >/dev/null 2>&1 || echo nodejs
+    command -v npm >/dev/null 2>&1 || echo npm
+}
+
 kestrune_missing_packages() {
     local pkg
     for pkg in "$@"; do

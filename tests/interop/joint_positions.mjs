@@ -1,0 +1,48 @@
+// Reads a BVH file with three.js's BVHLoader and prints the world position of
+// every bone (End Sites included, in the file's depth-first order) at every
+// frame: a line "bones B frames F", then one line per frame of 3 B numbers.
+// Exits non-zero when the loader reports any error.
+import { readFileSync } from 'node:fs';
+import { Vector3 } from 'three';
+import { BVHLoader } from 'three/examples/jsm/loaders/BVHLoader.js';
+
+const errors = [];
+console.error = (...args) => errors.push(args.join(' '));
+
+function fail(message) {
+    process.stderr.write(message + '\n');
+    process.exit(1);
+}
+
+let result;
+try {
+    result = new BVHLoader().parse(readFileSync(process.argv[2], 'utf8'));
+} catch (e) {
+    fail('BVHLoader threw: ' + e.message);
+}
+if (errors.length > 0) fail('BVHLoader reported: ' + errors.join('; '));
+
+const bones = result.skeleton.bones;
+const byName = new Map();
+for (const bone of bones) if (!byName.has(bone.name)) byName.set(bone.name, bone);
+const tracks = result.clip.tracks.map((track) => {
+    const dot = track.name.lastIndexOf('.');
+    return { bone: byName.get(track.name.slice(0, dot)), property: track.name.slice(dot + 1), track };
+});
+const frames = tracks.length > 0 ? tracks[0].track.times.length : 0;
+
+const out = [`bones ${bones.length} frames ${frames}`];
+const p = new Vector3();
+for (let i = 0; i < frames; i++) {
+    for (const { bone, property, track } of tracks) {
+        bone[property].fromArray(track.values, i * track.getValueSize());
+    }
+    bones[0].updateMatrixWorld(true);
+    const line = [];
+    for (const bone of bones) {
+        p.setFromMatrixPosition(bone.matrixWorld);
+        line.push(p.x, p.y, p.z);
+    }
+    out.push(line.join(' '));
+}
+process.stdout.write(out.join('\n') + '\n');
