@@ -4,7 +4,7 @@
 #include "drawing/ModelviewSave.h"
 #include "geometry/BoundBox.h"
 #include "drawing/GLHelpers.h"
-#include "drawing/SolidSphere.h"
+#include "drawing/DetailedSphere.h"
 
 #include <GL/gl.h>
 
@@ -20,12 +20,12 @@ void apply(const Material& m, int shadowPass) {
     applyMaterial(shadowPass != 0, m, GL_LIGHT0);
 }
 
-const SolidSphere& jointSphere(double radius) {
-    return SolidSphere::shared(static_cast<GLfloat>(radius), 16, 12);
+const DetailedSphere& jointSphere(double radius) {
+    return DetailedSphere::shared(static_cast<GLfloat>(radius), 16, 12);
 }
 
-const SolidSphere& unitSphere() {
-    static const SolidSphere sphere(1.0f, 16, 12);
+const DetailedSphere& unitSphere() {
+    static const DetailedSphere sphere(1.0f, 16, 12);
     return sphere;
 }
 }  // namespace

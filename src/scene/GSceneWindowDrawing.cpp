@@ -46,10 +46,16 @@ void buildShadowMatrix(const GLfloat light[4], GLfloat matrix[16]) {
             matrix[c * 4 + r] = (r == c ? dot : 0.0f) - light[r] * plane[c];
 }
 
-void drawFigureFrame(const BVHFigure& figure, int frame, bool shadow) {
+// Back faces of the closed solids are culled where they cannot show: behind
+// the front faces of an opaque figure, and under the other half of a shadow,
+// which covers the same pixels. The additive ghosts show them.
+void drawFigureFrame(const BVHFigure& figure, int frame, bool shadow, bool ghost) {
+    const bool cull = shadow || !ghost;
+    if (cull) glEnable(GL_CULL_FACE);
     glPushMatrix();
     const int code = figure.drawFigure(frame, shadow, nullptr);
     glPopMatrix();
+    if (cull) glDisable(GL_CULL_FACE);
     if (code != 0) reportErrorCode("GSceneWindow::draw_figure()", code);
 }
 
@@ -124,7 +130,9 @@ void drawReflection(GSceneWindow& view) {
     glEnable(GL_CLIP_PLANE0);
     glPushMatrix();
     glScaled(1, -1, 1);
+    glFrontFace(GL_CW);  // the mirror turns the facing of every triangle
     view.draw_figure(false);
+    glFrontFace(GL_CCW);
     glPopMatrix();
     glDisable(GL_CLIP_PLANE0);
     glDisable(GL_STENCIL_TEST);
@@ -222,10 +230,10 @@ void GSceneWindow::draw_figure(bool shadow) {
             glBlendFunc(GL_SRC_ALPHA, GL_DST_ALPHA);
             const int oldest = current - numStrobes * strobeFrameDelay;
             for (int f = current - strobeFrameDelay; f >= 0 && f > oldest; f -= strobeFrameDelay)
-                drawFigureFrame(figure, f, shadow);
+                drawFigureFrame(figure, f, shadow, true);
             glDisable(GL_BLEND);
         }
-        drawFigureFrame(figure, current, shadow);
+        drawFigureFrame(figure, current, shadow, false);
     }
     CHECK_GL_ERROR();
 }
