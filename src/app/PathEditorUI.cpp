@@ -1,9 +1,11 @@
 #include "app/PathEditorUI.h"
 
 #include "app/RunButton.h"
+#include "scene/DisplayName.h"
 #include "scene/GSceneWindow.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
@@ -13,7 +15,7 @@
 #include <FL/Fl_Window.H>
 
 namespace {
-const char* const windowTitle = "Kestrune: BVH Path Editor by Marrowfield";
+const char* const programName = "Kestrune";
 
 const char* const cameraViews[] = {
     "Free Camera",        "Follow Figure - Root", "Follow Figure - Mid Box",
@@ -69,14 +71,19 @@ Fl_Value_Slider* PathEditorUI::addSlider(int x, int y, int w, int h, const char*
 }
 
 void PathEditorUI::buildWindow() {
-    mainWindow = new Fl_Window(1082, 809, windowTitle);
+    mainWindow = new Fl_Window(1082, 833, programName);
     mainWindow->user_data(this);
+    // Escape and the window's close button ask first when edits are unsaved.
+    mainWindow->callback(dispatch<&PathEditorUI::closeRequested>);
     buildSceneWindow();
     buildControlColumn();
     buildPlaybackBar();
     buildNaturalEditsBar();
+    buildStatusLine();
     mainWindow->end();
     installShortcuts();
+    sceneWindow->setEditListener([this] { editStateChanged(); });
+    editStateChanged();
 }
 
 void PathEditorUI::openAtStart(const char* path) {
@@ -96,6 +103,9 @@ void PathEditorUI::installShortcuts() {
     shortcuts.add('s', FL_CTRL, [this] { savePressed(saveButton, nullptr); });
     shortcuts.add('s', FL_CTRL | FL_SHIFT, [this] { saveAsPressed(saveAsButton, nullptr); });
     shortcuts.add('f', 0, [this] { fitFreeCamera(); });
+    shortcuts.add('z', FL_CTRL, [this] { sceneWindow->undo(); });
+    shortcuts.add('z', FL_CTRL | FL_SHIFT, [this] { sceneWindow->redo(); });
+    shortcuts.add('y', FL_CTRL, [this] { sceneWindow->redo(); });
     shortcuts.install(mainWindow);
 }
 
@@ -115,6 +125,11 @@ void PathEditorUI::stepFrames(double count) { showFrame(frameSlider->value() + c
 void PathEditorUI::fitFreeCamera() {
     cameraBrowser->select(1);
     sceneWindow->changeCameraMode(1);
+}
+
+std::string mainWindowTitle(const std::string& fileName, bool unsavedEdits) {
+    if (fileName.empty()) return programName;
+    return (unsavedEdits ? "*" : "") + displayName(fileName) + " \u2014 " + programName;
 }
 
 void PathEditorUI::buildSceneWindow() {
@@ -240,6 +255,31 @@ void PathEditorUI::buildNaturalEditsBar() {
     naturalEditsBar->end();
 }
 
+void PathEditorUI::buildStatusLine() {
+    statusLine = new Fl_Box(5, 807, 1070, 22);
+    statusLine->box(FL_NO_BOX);
+    statusLine->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    statusLine->labelsize(12);
+}
+
+// Title, status and the switches' buttons follow the clip and its history
+// (an undo may have turned a switch back).
+void PathEditorUI::editStateChanged() {
+    const BVHFigure& figure = sceneWindow->figure;
+    mainWindow->copy_label(mainWindowTitle(figure.fileName, sceneWindow->hasUnsavedEdits()).c_str());
+    adjustOffsetsButton->value(figure.adjustOffsets);
+    adjustRotationButton->value(figure.adjustRotation);
+    keepSpeedButton->value(sceneWindow->pathEdit.keepSpeed);
+    controlPointsSlider->value(sceneWindow->numControlPoints);
+    updateStatusLine();
+}
+
+void PathEditorUI::updateStatusLine() { statusLine->copy_label(sceneWindow->statusText().c_str()); }
+
+void PathEditorUI::closeRequested(Fl_Widget*, void*) {
+    if (sceneWindow->settleUnsavedEdits("quitting")) mainWindow->hide();
+}
+
 void PathEditorUI::cameraViewChanged(Fl_Widget* widget, void*) {
     sceneWindow->changeCameraMode(static_cast<Fl_Browser*>(widget)->value());
 }
@@ -306,4 +346,7 @@ void PathEditorUI::frameRateChanged(Fl_Widget* widget, void*) {
     runButton->setFrameTime(1.0 / sliderValue(widget));
 }
 
-void PathEditorUI::frameChanged(Fl_Widget*, void*) { sceneWindow->damage(1); }
+void PathEditorUI::frameChanged(Fl_Widget*, void*) {
+    sceneWindow->damage(1);
+    updateStatusLine();
+}

@@ -4,6 +4,9 @@
 
 #include <FL/Fl_Widget.H>
 
+#include <string>
+
+class Fl_Box;
 class Fl_Browser;
 class Fl_Button;
 class Fl_Group;
@@ -56,6 +59,9 @@ public:
     KeyboardShortcuts shortcuts;
     Fl_Group* naturalEditsBar = nullptr;
     Fl_Light_Button* keepSpeedButton = nullptr;
+    // Under the view: the current frame, its time, the frame count and the
+    // load's warnings.
+    Fl_Box* statusLine = nullptr;
 
 private:
     using Handler = void (PathEditorUI::*)(Fl_Widget*, void*);
@@ -86,6 +92,10 @@ private:
     void showFrame(double frame);
     void stepFrames(double count);
     void fitFreeCamera();
+    void buildStatusLine();
+    void editStateChanged();
+    void updateStatusLine();
+    void closeRequested(Fl_Widget* widget, void* data);
 
     void cameraViewChanged(Fl_Widget* widget, void* data);
     void fovChanged(Fl_Widget* widget, void* data);
@@ -107,3 +117,7 @@ private:
     void frameRateChanged(Fl_Widget* widget, void* data);
     void frameChanged(Fl_Widget* widget, void* data);
 };
+
+// "<file name> — Kestrune", with a leading "*" while there are unsaved
+// edits; the program's name alone without a clip.
+std::string mainWindowTitle(const std::string& fileName, bool unsavedEdits);

@@ -34,7 +34,19 @@ const char* errorMessage(int code) {
     return ErrorMessages[code];
 }
 
+namespace {
+thread_local ReportRecorder* activeRecorder = nullptr;
+}  // namespace
+
+ReportRecorder::ReportRecorder() : outer_(activeRecorder) { activeRecorder = this; }
+ReportRecorder::~ReportRecorder() { activeRecorder = outer_; }
+
+void ReportRecorder::add(Report report) {
+    if (activeRecorder) activeRecorder->reports_.push_back(std::move(report));
+}
+
 void reportError(const char* where, const char* message) {
+    ReportRecorder::add({message});
     console() << "***** Error occured in: " << where << "  *******\n>> " << message << " <<\n";
     if (ConsoleRedirect* redirect = ConsoleRedirect::active()) redirect->noteReport(message);
 }
@@ -48,6 +60,7 @@ void reportError(const char* where, std::string first, std::string second) {
 void reportErrorCode(const char* where, int code) { reportError(where, errorMessage(code)); }
 
 void reportErrorAt(const char* where, int code, std::string file, int line) {
+    ReportRecorder::add({errorMessage(code), line});
     console() << "***** Error occured in: " << where << " *******" << std::endl;
     console() << " In File: " << file << " [File Line Number = " << line << "]" << std::endl;
     console() << " Error: " << errorMessage(code) << std::endl;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Error codes 0..21 index this table; 0 is success.
 constexpr int kNumErrorCodes = 22;
@@ -18,3 +19,26 @@ void reportError(const char* where, std::string first, std::string second);
 void reportErrorCode(const char* where, int code);
 // Three-line report of the reader, with the file and line number.
 void reportErrorAt(const char* where, int code, std::string file, int line);
+
+// While one exists, every report above is also kept here, the console output
+// staying as it is, so that a caller can show the reason of a failure in the
+// window. The innermost recorder gets them.
+class ReportRecorder {
+public:
+    struct Report {
+        std::string message;
+        int line = 0;  // the file line of a reader's report, else 0
+    };
+
+    ReportRecorder();
+    ~ReportRecorder();
+    ReportRecorder(const ReportRecorder&) = delete;
+    ReportRecorder& operator=(const ReportRecorder&) = delete;
+
+    const std::vector<Report>& reports() const { return reports_; }
+    static void add(Report report);
+
+private:
+    std::vector<Report> reports_;
+    ReportRecorder* outer_;
+};

@@ -30,6 +30,7 @@ public:
 
     int numPoints() const { return static_cast<int>(points.size()); }
     const ControlPoint& point(int i) const { return *points[i]; }
+    ControlPoint& point(int i) { return *points[i]; }
 
     // The curve has numPoints() - 1 segments once it has at least 4 points,
     // none before. curvePoint evaluates segment 0 <= i < numSegments() at t.

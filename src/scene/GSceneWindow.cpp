@@ -44,6 +44,9 @@ GSceneWindow::GSceneWindow(int x, int y, int w, int h)
     controlPoints.emplace_back(ControlPoint::PathPoint, 4, 1, 4, size, nextPointName++);
     controlPoints.emplace_back(ControlPoint::PathPoint, 4, 5, -4, size, nextPointName++);
     pathEdit.setCurveKind(2);
+    history = std::make_unique<EditHistory>(
+        figure, pathEdit, controlPoints.front(),
+        [this](const std::vector<Vector3>& positions) { replacePathPoints(positions); });
 }
 
 GSceneWindow::~GSceneWindow() = default;
@@ -53,6 +56,7 @@ void GSceneWindow::setNumControlPoints(double n) {
     numControlPoints = static_cast<int>(n);
     if (!figure.root || figure.numFrames <= 0) return;
     rebuildPath();
+    if (history->recordRebuild(numControlPoints)) editChanged();
     damage(1);
 }
 
@@ -98,11 +102,13 @@ void GSceneWindow::setShowJoints(bool on) {
 
 void GSceneWindow::setAdjustOffsets(bool on) {
     figure.setAdjustOffsets(on);
+    recordEdit();
     damage(1);
 }
 
 void GSceneWindow::setAdjustRotation(bool on) {
     figure.setAdjustRotation(on);
+    recordEdit();
     damage(1);
 }
 
@@ -115,6 +121,7 @@ void GSceneWindow::setFieldOfView(double degrees) {
 void GSceneWindow::setKeepSpeed(bool on) {
     pathEdit.setKeepSpeed(on);
     if (figure.root) pathEdit.applyToFigure();
+    recordEdit();
     damage(1);
 }
 

@@ -1,16 +1,21 @@
 #pragma once
 
 #include "bvh/BVHFigure.h"
+#include "bvh/ErrorReport.h"
 #include "camera/GCamera.h"
 #include "geometry/Vector3.h"
 #include "path/ControlPoint.h"
+#include "path/EditHistory.h"
 #include "path/PathEdit.h"
+#include "scene/Dialogs.h"
 
 #include <FL/Fl_Gl_Window.H>
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
+#include <vector>
 
 class Fl_Value_Slider;
 class Fl_Value_Output;
@@ -100,6 +105,21 @@ public:
     void addControlPoint(const Vector3& position);
     void appendPoint(const ControlPoint& point);
     void setFileChooser(FileChooser chooser) { fileChooser = std::move(chooser); }
+    void setDialogs(Dialogs d) { dialogs = std::move(d); }
+
+    // Undo and redo of the loaded clip's edits: points, light and switches.
+    bool undo();
+    bool redo();
+    bool hasUnsavedEdits() const { return history->hasUnsavedEdits(); }
+    const EditHistory& editHistory() const { return *history; }
+    // Before an action that would drop unsaved edits, asks whether to save,
+    // discard or cancel; true when the action may go on.
+    bool settleUnsavedEdits(const std::string& beforeWhat);
+    // Told whenever the clip, its edits or their saved state change.
+    void setEditListener(std::function<void()> listener) { editListener = std::move(listener); }
+    // The current frame, its time and the frame count, then the warnings of
+    // the load: the text of the status line under the view.
+    std::string statusText() const;
 
     GCamera freeCamera;
     GCamera followCamera;
@@ -139,7 +159,13 @@ private:
     void rebuildPath();
     void rescaleScene();
     void applyUnitScale(double scale);
-    void finishSave(const std::string& writtenName);
+    void finishSave(const std::string& writtenName, RootSamples before);
+    void replacePathPoints(const std::vector<Vector3>& positions);
+    void recordEdit();
+    void historyMoved();
+    void editChanged();
+    void alertFailure(const std::string& what, const std::string& name, int code,
+                      const ReportRecorder& reports);
 
     // Steps of the mouse handling.
     void pressMouse();
@@ -150,4 +176,8 @@ private:
     void zoomCamera(GCamera& cam);
 
     FileChooser fileChooser;
+    Dialogs dialogs = toolkitDialogs();
+    std::unique_ptr<EditHistory> history;
+    std::function<void()> editListener;
+    std::vector<std::string> loadWarnings;
 };

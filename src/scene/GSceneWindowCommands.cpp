@@ -2,13 +2,16 @@
 
 #include "bvh/ErrorReport.h"
 #include "geometry/BoundBox.h"
+#include "scene/DisplayName.h"
 #include "scene/FrameTimeReceiver.h"
+#include "scene/WarningCollector.h"
 
 #include <FL/Fl_Value_Output.H>
 #include <FL/Fl_Value_Slider.H>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -16,6 +19,7 @@ namespace {
 const char* const kLoadPlace = "GSceneWindow::readBVHFile()";
 const char* const kSavePlace = "GSceneWindow::saveBVHFile()";
 const char* const kChooserMessage = "Pick a BVH File";
+const char* const kSaveAsMessage = "Save BVH File As";
 const char* const kChooserPattern = "{*.bvh}";
 const char* const kChooserStart = ".";
 
@@ -38,6 +42,12 @@ void showFrameRate(Fl_Value_Slider& slider, double rate) {
     slider.redraw();
 }
 
+// A detail fit for one line of a dialog.
+std::string shortened(const std::string& text) {
+    constexpr std::size_t kMaxLength = 160;
+    return text.size() <= kMaxLength ? text : text.substr(0, kMaxLength - 3) + "...";
+}
+
 bool isFinite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -56,6 +66,7 @@ std::vector<Vector3> rootSamples(const BVHFigure& figure, const std::vector<int>
 }  // namespace
 
 void GSceneWindow::readBVHFile() {
+    if (!settleUnsavedEdits("loading another clip")) return;
     const char* chosen = fileChooser(kChooserMessage, kChooserPattern, kChooserStart);
     if (chosen) loadBVHFile(chosen);
 }
@@ -63,24 +74,33 @@ void GSceneWindow::readBVHFile() {
 void GSceneWindow::loadBVHFile(const std::string& path) {
     // Read into a figure of its own so that a failed read loses nothing.
     BVHFigure loaded;
+    ReportRecorder reports;
+    std::vector<std::string> warnings;
     int code = 0;
     try {
+        WarningCollector collector;
         code = loaded.readFile(path);
+        warnings = collector.summary();
     } catch (...) {
         reportError(kLoadPlace, "Hardcore failure when reading in file.");
+        alertFailure("load", path, 1, reports);
         return;
     }
     if (code != 0) {
         reportErrorCode(kLoadPlace, code);
+        alertFailure("load", path, code, reports);
         return;
     }
     figure.adoptMotion(std::move(loaded));
+    loadWarnings = std::move(warnings);
 
     fitControlsToClip();
     if (figure.root) {
         rebuildPath();
         rescaleScene();
     }
+    history->startClip(numControlPoints);
+    editChanged();
     damage(1);
 }
 
@@ -146,29 +166,58 @@ void GSceneWindow::appendPoint(const ControlPoint& point) {
 }
 
 void GSceneWindow::saveBVHFile() {
+    ReportRecorder reports;
+    RootSamples before = history->samplesBeforeSave();
     const int code = figure.writeFile();
     if (code != 0) {
         reportErrorCode(kSavePlace, code);
+        alertFailure("save", figure.fileName, code, reports);
         return;
     }
-    finishSave(figure.fileName);
+    finishSave(figure.fileName, std::move(before));
 }
 
 void GSceneWindow::saveBVHFileAs() {
-    const char* chosen = fileChooser(kChooserMessage, kChooserPattern, kChooserStart);
+    const char* chosen = fileChooser(kSaveAsMessage, kChooserPattern, kChooserStart);
     if (!chosen) return;
     const std::string path = chosen;
+    std::error_code error;
+    if (std::filesystem::exists(path, error) &&
+        !dialogs.confirmReplace(quotedName(path) + " already exists.\nDo you want to replace it?"))
+        return;
+    ReportRecorder reports;
+    RootSamples before = history->samplesBeforeSave();
     const int code = figure.writeFile(path);
     if (code != 0) {
         reportErrorCode(kSavePlace, code);
+        alertFailure("save", path, code, reports);
         return;
     }
-    finishSave(path);
+    finishSave(path, std::move(before));
 }
 
 // The written motion becomes the path's new reference.
-void GSceneWindow::finishSave(const std::string& writtenName) {
+void GSceneWindow::finishSave(const std::string& writtenName, RootSamples before) {
     std::cout << "Writing to Filename: " << writtenName << " was successful!" << std::endl;
     pathEdit.storeFigureOffsets();
     pathEdit.applyToFigure();
+    history->markSaved(std::move(before));
+    editChanged();
+}
+
+// One or two plain lines: what failed with the table's reason (and the file
+// line), then the most telling detail reported on the way, if any.
+void GSceneWindow::alertFailure(const std::string& what, const std::string& name, int code,
+                                const ReportRecorder& reports) {
+    const std::string reason = errorMessage(code);
+    int line = 0;
+    std::string detail;
+    for (const ReportRecorder::Report& report : reports.reports()) {
+        if (report.line > 0 && line == 0) line = report.line;
+        if (detail.empty() && report.message != reason) detail = report.message;
+    }
+    std::string message = "Could not " + what + " " + quotedName(name) + ": " + reason;
+    if (line > 0) message += " (line " + std::to_string(line) + ")";
+    if (!detail.empty()) message += "\n" + shortened(detail);
+    dialogs.alert(message);
 }

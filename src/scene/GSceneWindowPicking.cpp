@@ -90,6 +90,7 @@ void GSceneWindow::releaseMouse() {
         if (!pointMoved) {
             pathEdit.applyToFigure();
             pointPressed = false;
+            recordEdit();
         } else {
             pointMoved = false;
         }

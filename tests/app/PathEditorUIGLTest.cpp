@@ -5,6 +5,7 @@
 #include "SharedData.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
@@ -28,6 +29,10 @@ protected:
     static void SetUpTestSuite() {
         ui = new PathEditorUI;
         ui->buildWindow();
+        // Failures are told in the window; here they must not wait for a click.
+        ui->sceneWindow->setDialogs({[](const std::string&) { return UnsavedEditsChoice::Cancel; },
+                                     [](const std::string&) { return false; },
+                                     [](const std::string&) {}});
         ui->mainWindow->show();
         for (int i = 0; i < 5; ++i) Fl::check();
     }
@@ -53,9 +58,9 @@ std::string labelOf(const Fl_Widget* widget) {
 }
 
 TEST_F(PathEditorUIGL, MainWindowHasItsTitleSizeAndUserData) {
-    EXPECT_STREQ(ui->mainWindow->label(), "Kestrune: BVH Path Editor by Marrowfield");
+    EXPECT_STREQ(ui->mainWindow->label(), "Kestrune");
     EXPECT_EQ(ui->mainWindow->w(), 1082);
-    EXPECT_EQ(ui->mainWindow->h(), 809);
+    EXPECT_EQ(ui->mainWindow->h(), 833);
     EXPECT_EQ(ui->mainWindow->user_data(), ui);
     EXPECT_EQ(ui->mainWindow->resizable(), ui->sceneWindow);
     EXPECT_EQ(column()->resizable(), ui->cameraBrowser);
@@ -124,7 +129,7 @@ TEST_F(PathEditorUIGL, WidgetsAreNestedInTableOrder) {
         Fl_Group* group;
         Children children;
     } groups[] = {
-        {ui->mainWindow, {ui->sceneWindow, column(), ui->playbackBar, ui->naturalEditsBar}},
+        {ui->mainWindow, {ui->sceneWindow, column(), ui->playbackBar, ui->naturalEditsBar, ui->statusLine}},
         {column(),
          {ui->cameraBrowser, ui->fovSlider, ui->filePanel, optionsFrame(), ui->frameCountOutput,
           ui->strobePanel, ui->frameRateSlider}},
@@ -432,7 +437,7 @@ TEST_F(PathEditorUIGL, FileButtonsRunTheSceneCommands) {
     ui->loadButton->do_callback();
     ui->saveAsButton->do_callback();
     EXPECT_EQ(asked, (std::vector<std::string>{"Pick a BVH File {*.bvh}",
-                                               "Pick a BVH File {*.bvh}"}));
+                                               "Save BVH File As {*.bvh}"}));
     OutputCapture out;
     ui->saveButton->do_callback();
     EXPECT_NE(out.text().find("GSceneWindow::saveBVHFile()"), std::string::npos);

@@ -15,6 +15,13 @@
 #   e2e_wait_window TITLE [S]   Wait up to S seconds (default 30) for a window
 #                               with exactly this title, focus it and set
 #                               $E2E_WID. Fails the test on timeout.
+#   e2e_wait_window_matching REGEX [S]
+#                               The same for a window whose title matches the
+#                               extended regular expression REGEX.
+#   e2e_wait_main [S]           Wait for the main window, whatever its title
+#                               tells ("Kestrune", "walk.bvh — Kestrune",
+#                               "*walk.bvh — Kestrune").
+#   e2e_title                   Print the title of the window $E2E_WID.
 #   e2e_focus                   Give the window the keyboard focus (xdotool
 #                               types nowhere without it: there is no window
 #                               manager).
@@ -43,11 +50,11 @@
 #   e2e_skip MESSAGE            Print "SKIP: MESSAGE" and exit 77, which ctest
 #                               reports as skipped; with CI set, fail instead.
 #
-# The main window's title: $E2E_TITLE.
+# The main window's title while no clip is loaded: $E2E_TITLE.
 # Screenshots and output stay in $E2E_TMP when a test fails; it is removed on
 # success.
 
-E2E_TITLE="Kestrune: BVH Path Editor by Marrowfield"
+E2E_TITLE="Kestrune"
 E2E_BIN=""
 E2E_TMP=""
 E2E_PID=""
@@ -132,14 +139,24 @@ e2e_window_or_end() {
 }
 
 e2e_wait_window() {
-    local title=$1 seconds=${2:-30}
     # xdotool matches a regular expression: escape the title's special signs.
-    local pattern
-    pattern=$(printf '%s' "$title" | sed 's/[][\.*^$+?(){}|/]/\\&/g')
+    e2e_wait_window_matching "$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|/]/\\&/g')" "${2:-30}"
+}
+
+e2e_wait_window_matching() {
+    local pattern=$1 seconds=${2:-30}
     e2e_wait_until "$seconds" e2e_window_or_end "$pattern" ||
-        e2e_fail "no window titled \"$title\" within $seconds s"
+        e2e_fail "no window titled \"$pattern\" within $seconds s"
     [[ -n $E2E_WID ]] || { e2e_wait_exit 1; e2e_fail "the program ended with status $E2E_STATUS before its window appeared"; }
     e2e_focus
+}
+
+e2e_wait_main() {
+    e2e_wait_window_matching '(.* )?Kestrune' "${1:-30}"
+}
+
+e2e_title() {
+    xdotool getwindowname "$E2E_WID"
 }
 
 e2e_focus() {

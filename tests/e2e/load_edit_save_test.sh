@@ -57,6 +57,11 @@ view_before=$(e2e_region_hash "${view_area[@]}")
 count_before=$(e2e_region_hash "${frame_count_area[@]}")
 e2e_choose_file "${LOAD_BUTTON[@]}" broken.bvh
 e2e_wait_output "GSceneWindow::readBVHFile()"
+# The window tells the failure too, until the alert is acknowledged.
+e2e_wait_window "Error" 15
+e2e_key Return
+e2e_wait_until 10 eval '! e2e_find_window Error' || e2e_fail "the alert of the failed load did not close"
+e2e_wait_main
 sleep 1
 [[ $(e2e_region_hash "${view_area[@]}") == "$view_before" ]] ||
     e2e_fail "the view changed after a failed load"

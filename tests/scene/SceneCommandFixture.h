@@ -81,6 +81,15 @@ protected:
             chooserCalls.push_back({message, pattern, start});
             return answer.empty() ? nullptr : answer.c_str();
         });
+        view->setDialogs({[this](const std::string& question) {
+                              questions.push_back(question);
+                              return unsavedAnswer;
+                          },
+                          [this](const std::string& question) {
+                              questions.push_back(question);
+                              return replaceAnswer;
+                          },
+                          [this](const std::string& message) { alerts.push_back(message); }});
         window->show();
         view->wait_for_expose();
         Fl::check();
@@ -166,5 +175,10 @@ protected:
     FrameTimeRecorder runButton;
     std::vector<ChooserCall> chooserCalls;
     std::string answer;
+    // The dialogs' questions and alerts, and the answers they get.
+    std::vector<std::string> questions;
+    std::vector<std::string> alerts;
+    UnsavedEditsChoice unsavedAnswer = UnsavedEditsChoice::Cancel;
+    bool replaceAnswer = true;
     std::filesystem::path dir;
 };

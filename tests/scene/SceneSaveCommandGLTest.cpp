@@ -41,7 +41,7 @@ TEST_F(SceneCommandTest, SaveAsToAPlaceThatCannotBeWrittenFailsWithCode18) {
 TEST_F(SceneCommandTest, CancelledSaveAsPrintsAndWritesNothing) {
     load(clipFile("clip.bvh", 20));
     EXPECT_EQ(saveAs(""), "");
-    EXPECT_EQ(chooserCalls.back().message, "Pick a BVH File");
+    EXPECT_EQ(chooserCalls.back().message, "Save BVH File As");
     EXPECT_EQ(chooserCalls.back().pattern, "{*.bvh}");
     EXPECT_EQ(chooserCalls.back().start, ".");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
