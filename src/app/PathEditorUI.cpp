@@ -1,5 +1,6 @@
 #include "app/PathEditorUI.h"
 
+#include "app/LabelFit.h"
 #include "app/RunButton.h"
 #include "scene/DisplayName.h"
 #include "scene/GSceneWindow.h"
@@ -13,6 +14,8 @@
 #include <FL/Fl_Value_Output.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
+
+#include <algorithm>
 
 namespace {
 const char* const programName = "Kestrune";
@@ -71,6 +74,7 @@ Fl_Value_Slider* PathEditorUI::addSlider(int x, int y, int w, int h, const char*
 }
 
 void PathEditorUI::buildWindow() {
+    Fl::scheme("gleam");
     mainWindow = new Fl_Window(1082, 833, programName);
     mainWindow->user_data(this);
     // Escape and the window's close button ask first when edits are unsaved.
@@ -81,9 +85,33 @@ void PathEditorUI::buildWindow() {
     buildNaturalEditsBar();
     buildStatusLine();
     mainWindow->end();
+    fitLabels();
+    fitWindowToScreen();
     installShortcuts();
     sceneWindow->setEditListener([this] { editStateChanged(); });
     editStateChanged();
+}
+
+void PathEditorUI::fitLabels() {
+    for (Fl_Light_Button* button :
+         {adjustOffsetsButton, adjustRotationButton, showActualPathButton, showSkeletonButton,
+          showSkinButton, showJointsButton, showBoundBoxButton, strobingButton,
+          static_cast<Fl_Light_Button*>(runButton), keepSpeedButton})
+        widenToFitLabel(*button);
+    fitLabelBesideWidget(*frameCountOutput);
+}
+
+// The view takes the room the window gains or loses; the control column keeps
+// its width and the camera list its height down to a few lines.
+void PathEditorUI::fitWindowToScreen() {
+    constexpr int kMinimumWidth = 640;
+    const int minimumHeight = mainWindow->h() - cameraBrowser->h() + 40;
+    mainWindow->size_range(kMinimumWidth, minimumHeight);
+    int x, y, w, h;
+    Fl::screen_work_area(x, y, w, h);
+    if (w < mainWindow->w() || h < mainWindow->h())
+        mainWindow->size(std::max(kMinimumWidth, std::min(w, mainWindow->w())),
+                         std::max(minimumHeight, std::min(h, mainWindow->h())));
 }
 
 void PathEditorUI::openAtStart(const char* path) {
@@ -244,6 +272,7 @@ void PathEditorUI::buildPlaybackBar() {
     runButton->tooltip("Space plays and stops");
     runButton->setSlider(frameSlider);
     sceneWindow->setRunButton(runButton);
+    playbackBar->resizable(frameSlider);
     playbackBar->end();
 }
 
@@ -252,6 +281,7 @@ void PathEditorUI::buildNaturalEditsBar() {
     naturalEditsBar = makeFrame(5, 775, 1070, 30, FL_DOWN_FRAME);
     keepSpeedButton = addToggle(15, 778, 135, 24, "Keep Speed", 0, dispatch<&PathEditorUI::keepSpeedToggled>,
                                 &GSceneWindow::setKeepSpeed);
+    naturalEditsBar->resizable(nullptr);  // the switches stay at the left
     naturalEditsBar->end();
 }
 

@@ -87,6 +87,8 @@ private:
     void buildPlaybackBar();
     void buildNaturalEditsBar();
     void installShortcuts();
+    void fitLabels();
+    void fitWindowToScreen();
 
     void togglePlayback();
     void showFrame(double frame);

@@ -64,9 +64,12 @@ TEST_F(PathEditorUIGL, MainWindowHasItsTitleSizeAndUserData) {
     EXPECT_EQ(ui->mainWindow->user_data(), ui);
     EXPECT_EQ(ui->mainWindow->resizable(), ui->sceneWindow);
     EXPECT_EQ(column()->resizable(), ui->cameraBrowser);
-    for (Fl_Group* group : {ui->filePanel, optionsFrame(), ui->pathPanel, ui->displayPanel,
-                            ui->strobePanel, ui->playbackBar, ui->naturalEditsBar})
+    for (Fl_Group* group :
+         {ui->filePanel, optionsFrame(), ui->pathPanel, ui->displayPanel, ui->strobePanel})
         EXPECT_EQ(group->resizable(), group);
+    EXPECT_EQ(ui->playbackBar->resizable(), ui->frameSlider);
+    EXPECT_EQ(ui->naturalEditsBar->resizable(), nullptr);
+    EXPECT_TRUE(Fl::is_scheme("gleam"));
 }
 
 TEST_F(PathEditorUIGL, WidgetsHaveTheirBoundsAndLabels) {
@@ -115,12 +118,104 @@ TEST_F(PathEditorUIGL, WidgetsHaveTheirBoundsAndLabels) {
             EXPECT_EQ(row.widget->x(), row.x);
             EXPECT_EQ(row.widget->y(), row.y);
         }
-        EXPECT_EQ(row.widget->w(), row.w);
+        // A widget may be wider where its label needs the room.
+        EXPECT_GE(row.widget->w(), row.w);
+        EXPECT_LE(row.widget->w(), row.w + 30);
         EXPECT_EQ(row.widget->h(), row.h);
         EXPECT_EQ(labelOf(row.widget), row.label);
     }
     EXPECT_EQ(ui->sceneWindow->x(), 5);
     EXPECT_EQ(ui->sceneWindow->y(), 5);
+}
+
+struct Box {
+    int x, y, w, h;
+    bool contains(const Box& b) const {
+        return b.x >= x && b.y >= y && b.x + b.w <= x + w && b.y + b.h <= y + h;
+    }
+    bool overlaps(const Box& b) const {
+        return b.x < x + w && x < b.x + b.w && b.y < y + h && y < b.y + b.h;
+    }
+};
+
+void collect(Fl_Widget* widget, std::vector<Fl_Widget*>& all) {
+    all.push_back(widget);
+    if (Fl_Group* group = widget->as_group())
+        for (int i = 0; i < group->children(); ++i) collect(group->child(i), all);
+}
+
+// Where a label drawn outside its widget lands, as FLTK's groups place it.
+Box outsideLabelBox(const Fl_Widget* widget, int labelW, int labelH) {
+    const Fl_Align a = widget->align();
+    if (a & FL_ALIGN_BOTTOM)
+        return {widget->x() + (widget->w() - labelW) / 2, widget->y() + widget->h(), labelW,
+                labelH};
+    if (a & FL_ALIGN_LEFT) return {widget->x() - 3 - labelW, widget->y(), labelW, labelH};
+    return {widget->x(), widget->y() - labelH, labelW, labelH};
+}
+
+TEST_F(PathEditorUIGL, NoLabelIsCutOff) {
+    std::vector<Fl_Widget*> all;
+    collect(ui->mainWindow, all);
+    const Box view = {5, 5, ui->sceneWindow->w(), ui->sceneWindow->h()};
+    for (Fl_Widget* widget : all) {
+        if (widget == ui->mainWindow || widget == ui->sceneWindow || labelOf(widget).empty())
+            continue;
+        SCOPED_TRACE(labelOf(widget));
+        int lw = 0, lh = 0;
+        widget->measure_label(lw, lh);
+        const int frame = Fl::box_dx(widget->box());
+        if (widget->align() & FL_ALIGN_INSIDE || !(widget->align() & 15)) {
+            // A light button draws its light left of the label.
+            const bool light = dynamic_cast<Fl_Light_Button*>(widget) != nullptr;
+            const int lightRoom = light ? frame + 2 + widget->labelsize() / 2 + 3 : 0;
+            EXPECT_LE(lightRoom + lw + 2 * frame, widget->w());
+            continue;
+        }
+        const Box label = outsideLabelBox(widget, lw, lh);
+        const Fl_Group* group = widget->parent();
+        const int inset = Fl::box_dx(group->box());
+        const Box inside = {group->x() + inset, group->y() + inset, group->w() - 2 * inset,
+                            group->h() - 2 * inset};
+        EXPECT_TRUE(inside.contains(label))
+            << "label at " << label.x << "," << label.y << " " << label.w << "x" << label.h;
+        EXPECT_FALSE(view.overlaps(label));
+    }
+}
+
+TEST_F(PathEditorUIGL, TheViewTakesTheRoomTheWindowGains) {
+    std::vector<Fl_Widget*> all;
+    collect(ui->mainWindow, all);
+    std::vector<Box> before;
+    for (Fl_Widget* widget : all)
+        before.push_back({widget->x(), widget->y(), widget->w(), widget->h()});
+    const int w0 = ui->mainWindow->w(), h0 = ui->mainWindow->h();
+    const int dw = 500, dh = 200;
+
+    ui->mainWindow->size(w0 + dw, h0 + dh);
+    EXPECT_EQ(ui->sceneWindow->w(), 855 + dw);
+    EXPECT_EQ(ui->sceneWindow->h(), 715 + dh);
+    EXPECT_EQ(column()->x(), 865 + dw);
+    EXPECT_EQ(column()->w(), 210);
+    EXPECT_EQ(ui->cameraBrowser->h(), 105 + dh) << "the camera list shows more lines";
+    EXPECT_EQ(ui->frameRateSlider->y(), 730 + dh);
+    EXPECT_EQ(ui->frameSlider->w(), 755 + dw);
+    EXPECT_EQ(ui->runButton->x(), 775 + dw);
+    EXPECT_EQ(ui->runButton->w(), 80);
+    EXPECT_EQ(ui->keepSpeedButton->x(), 15);
+    EXPECT_EQ(ui->keepSpeedButton->y(), 778 + dh);
+
+    // Back at the default size every widget is where it started.
+    ui->mainWindow->size(w0 - 200, h0 - 50);
+    ui->mainWindow->size(w0, h0);
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == ui->mainWindow) continue;
+        SCOPED_TRACE(labelOf(all[i]));
+        EXPECT_EQ(all[i]->x(), before[i].x);
+        EXPECT_EQ(all[i]->y(), before[i].y);
+        EXPECT_EQ(all[i]->w(), before[i].w);
+        EXPECT_EQ(all[i]->h(), before[i].h);
+    }
 }
 
 TEST_F(PathEditorUIGL, WidgetsAreNestedInTableOrder) {
