@@ -3,7 +3,7 @@
 
 KESTRUNE_BUILD_PACKAGES=(cmake make g++ pkg-config libfltk1.3-dev libgl-dev libglu1-mesa-dev freeglut3-dev
                          libcli11-dev nlohmann-json3-dev libtinygltf-dev)
-KESTRUNE_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick procps python3
+KESTRUNE_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick procps python3 python3-xlib
                         clang libclang-rt-14-dev)
 
 # Node.js and npm run the independent BVH reader of the interoperability tests

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Loads a clip without a motion section and a one-frame clip through the real
-# file chooser, plays and saves, then checks the editor still answers: a
-# later load of an ordinary clip works and the window closes normally.
+# file chooser; the one-frame clip plays in place and saves while playing.
+# The editor then still answers: a later load of an ordinary clip works and
+# the window closes normally.
 # Arguments: kestrune binary, project source dir, shared dir.
 here=$(dirname "$0")
 source "$here/lib.sh"
 source "$here/file_commands.sh"
+source "$here/playback.sh"
 e2e_init "$1"
 
 work=$E2E_TMP/work
@@ -17,11 +19,12 @@ printf "${hierarchy}MOTION\nFrames: 1\nFrame Time: 0.04\n0 20 0 0 0 0\n" >"$work
     printf "${hierarchy}MOTION\nFrames: 120\nFrame Time: 0.0333333\n"
     awk 'BEGIN { for (i = 0; i < 120; i++) printf "%d 20 %d 0 %d 0\n", i - 60, i / 2, i }'
 } >"$work/walk.bvh"
-run_button=(815 747)
+view_area=(5 5 855 715)
 
 e2e_start_program "$work"
 e2e_wait_window "$E2E_TITLE"
-sleep 1
+e2e_wait_drawn
+e2e_watch_redraws
 
 loaded=0
 load_clip() {
@@ -33,21 +36,22 @@ load_clip() {
 }
 
 load_clip bare.bvh 0
-sleep 0.5
-e2e_screenshot "$E2E_TMP/bare.png"
 load_clip single.bvh 1
-e2e_click "${run_button[@]}"
-sleep 1
-e2e_click "${run_button[@]}"
+still=$(e2e_fresh_hash "${view_area[@]}")
+run_off=$(e2e_fresh_hash "${RUN_LIGHT[@]}")
+e2e_click "${RUN_BUTTON[@]}"
+e2e_wait_until 15 eval '[[ $(e2e_region_hash "${RUN_LIGHT[@]}") != "$run_off" ]]' ||
+    e2e_fail "Run did not light up"
+[[ $(e2e_fresh_hash "${view_area[@]}") == "$still" ]] || e2e_fail "the one-frame clip moves while playing"
 e2e_choose_file "${SAVE_AS_BUTTON[@]}" single_saved.bvh
 e2e_wait_output "single_saved.bvh was successful!"
 grep -qx '0.00000 20.00000 0.00000 0.00000 0.00000 0.00000' <(sed 's/^ //' "$work/single_saved.bvh") ||
     e2e_fail "the one-frame clip was not saved with its frame"
+e2e_click "${RUN_BUTTON[@]}"
+e2e_wait_until 15 eval '[[ $(e2e_region_hash "${RUN_LIGHT[@]}") == "$run_off" ]]' ||
+    e2e_fail "Run did not go off"
 
 load_clip walk.bvh 120
-sleep 0.5
-e2e_screenshot "$E2E_TMP/walk.png"
-e2e_running || e2e_fail "the program ended"
 
 e2e_key Escape
 e2e_wait_exit 15

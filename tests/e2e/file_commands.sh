@@ -14,7 +14,7 @@ e2e_choose_file() {
     local x=$1 y=$2 name=$3
     e2e_click "$x" "$y"
     e2e_wait_window_matching "$CHOOSERS" 15
-    sleep 0.3
+    e2e_wait_drawn 15
     e2e_key End
     e2e_type "$name"
     e2e_key Return

@@ -29,12 +29,27 @@
 #   e2e_drag X1 Y1 X2 Y2 [BUTTON] [MODIFIER]
 #                               Press at (X1, Y1), move in steps to (X2, Y2),
 #                               release; MODIFIER (e.g. ctrl) is held throughout.
+#                               Each step waits for the redraw it causes
+#                               (needs e2e_watch_redraws).
 #   e2e_type TEXT               Type text into the focused widget.
 #   e2e_key KEY...              Press keys (xdotool names: Return, Escape, End,
 #                               ctrl+s ...).
 #   e2e_screenshot FILE         Save a PNG of the program's window.
 #   e2e_region_hash X Y W H     Print a hash of the pixels of a window-relative
 #                               rectangle, to tell whether that area changed.
+#   e2e_wait_drawn [S]          Wait up to S seconds (default 30) until the
+#                               window $E2E_WID shows a drawn picture (more
+#                               than a few colours).
+#   e2e_watch_redraws           Log every area drawn into the window $E2E_WID
+#                               (the main window) from now on.
+#   e2e_redraws X Y W H         Print how many drawings so far touched that
+#                               window-relative rectangle.
+#   e2e_wait_redraw X Y W H N [S]
+#                               Wait until more than N drawings touched it.
+#   e2e_fresh_hash X Y W H      Print the hash of the rectangle as the program
+#                               draws it now: the main window is uncovered
+#                               anew, and the hash taken once that redraw is
+#                               on screen and two screenshots agree.
 #   e2e_wait_output TEXT [S]    Wait up to S seconds (default 30) for a line of
 #                               stdout containing TEXT (fixed string).
 #   e2e_wait_until S CMD...     Retry CMD every 0.2 s until it succeeds or S
@@ -55,6 +70,7 @@
 # success.
 
 E2E_TITLE="Kestrune"
+E2E_LIB=$(dirname "${BASH_SOURCE[0]}")
 E2E_BIN=""
 E2E_TMP=""
 E2E_PID=""
@@ -62,6 +78,10 @@ E2E_XVFB_PID=""
 E2E_WID=""
 E2E_STATUS=""
 E2E_FAILED=0
+E2E_MAIN_WID=""
+E2E_WHOLE=(0 0 100000 100000)
+E2E_REDRAWS=""
+E2E_REDRAWS_PID=""
 
 e2e_init() {
     E2E_BIN=$1
@@ -72,6 +92,7 @@ e2e_init() {
     E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-e2e.XXXXXX")
     E2E_STDOUT=$E2E_TMP/stdout
     E2E_STDERR=$E2E_TMP/stderr
+    E2E_REDRAWS=$E2E_TMP/redraws
     trap e2e_cleanup EXIT
     trap 'exit 130' INT TERM
 }
@@ -172,12 +193,19 @@ e2e_drag() {
     local steps=10 i
     xdotool mousemove --window "$E2E_WID" "$x1" "$y1"
     [[ -n $modifier ]] && xdotool keydown "$modifier"
+    # Each step waits for the picture it causes, as a hand on a mouse would:
+    # the program sees the press and every move apart, whatever the load.
+    [[ -n $E2E_REDRAWS_PID ]] || e2e_fail "e2e_drag needs e2e_watch_redraws"
+    local drawn
+    drawn=$(e2e_redraws "${E2E_WHOLE[@]}")
     xdotool mousedown "$button"
     for ((i = 1; i <= steps; i++)); do
+        e2e_wait_redraw "${E2E_WHOLE[@]}" "$drawn" 15
+        drawn=$(e2e_redraws "${E2E_WHOLE[@]}")
         xdotool mousemove --window "$E2E_WID" \
             $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
-        sleep 0.03
     done
+    e2e_wait_redraw "${E2E_WHOLE[@]}" "$drawn" 15
     xdotool mouseup "$button"
     [[ -n $modifier ]] && xdotool keyup "$modifier"
     return 0
@@ -203,6 +231,52 @@ e2e_region_hash() {
     convert "$shot" -crop "${3}x${4}+${1}+${2}" +repage rgb:- | md5sum | cut -d' ' -f1
 }
 
+e2e_colour_count() {
+    import -display "$DISPLAY" -window "$E2E_WID" "$@" -format '%k' info: 2>/dev/null
+}
+
+e2e_wait_drawn() {
+    e2e_wait_until "${1:-30}" eval '(( $(e2e_colour_count || echo 0) > 8 ))' ||
+        e2e_fail "window $E2E_WID was not drawn within ${1:-30} s"
+}
+
+e2e_watch_redraws() {
+    E2E_MAIN_WID=$E2E_WID
+    /usr/bin/python3 "$E2E_LIB/redraws.py" watch "$E2E_WID" "$E2E_REDRAWS" &
+    E2E_REDRAWS_PID=$!
+    e2e_wait_until 15 grep -qsx ready "$E2E_REDRAWS" || e2e_fail "the redraw watch did not start"
+}
+
+e2e_redraws() {
+    awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" \
+        'NF == 4 && $1 < x + w && x < $1 + $3 && $2 < y + h && y < $2 + $4 { n++ } END { print n + 0 }' \
+        "$E2E_REDRAWS"
+}
+
+e2e_wait_redraw() {
+    local x=$1 y=$2 w=$3 h=$4 count=$5 seconds=${6:-30}
+    e2e_wait_until "$seconds" eval '(( $(e2e_redraws "$x" "$y" "$w" "$h") > count ))' ||
+        e2e_fail "the area $w x $h at ($x, $y) was not redrawn within $seconds s"
+}
+
+e2e_fresh_hash() {
+    local before previous hash
+    before=$(e2e_redraws "$@")
+    /usr/bin/python3 "$E2E_LIB/redraws.py" expose "$E2E_MAIN_WID" || e2e_fail "could not uncover the window"
+    e2e_wait_redraw "$@" "$before"
+    local wid=$E2E_WID
+    E2E_WID=$E2E_MAIN_WID
+    local tries=0
+    hash=$(e2e_region_hash "$@")
+    until [[ $hash == "$previous" ]]; do
+        ((++tries < 50)) || e2e_fail "the area $3 x $4 at ($1, $2) does not settle"
+        previous=$hash
+        hash=$(e2e_region_hash "$@")
+    done
+    E2E_WID=$wid
+    echo "$hash"
+}
+
 e2e_wait_output() {
     local text=$1 seconds=${2:-30}
     e2e_wait_until "$seconds" grep -qF -- "$text" "$E2E_STDOUT" ||
@@ -219,6 +293,11 @@ e2e_wait_exit() {
 }
 
 e2e_stop() {
+    if [[ -n $E2E_REDRAWS_PID ]]; then
+        kill "$E2E_REDRAWS_PID" 2>/dev/null
+        wait "$E2E_REDRAWS_PID" 2>/dev/null
+        E2E_REDRAWS_PID=""
+    fi
     if [[ -n $E2E_PID ]]; then
         kill "$E2E_PID" 2>/dev/null
         wait "$E2E_PID" 2>/dev/null

@@ -21,7 +21,8 @@ frame_count_area=(980 695 80 25)
 
 e2e_start_program "$work"
 e2e_wait_window "$E2E_TITLE"
-sleep 1
+e2e_wait_drawn
+e2e_watch_redraws
 
 e2e_choose_file "${LOAD_BUTTON[@]}" walk.bvh
 e2e_wait_output "Finish inserting into Path"
@@ -29,8 +30,6 @@ for line in "File read in Succesful!" "======= BVH File Info ========" \
     " Number of Frames: 1064" " FrameRate:        0.008333"; do
     grep -qxF -- "$line" "$E2E_STDOUT" || e2e_fail "no console line \"$line\" after the load"
 done
-sleep 1
-e2e_screenshot "$E2E_TMP/loaded.png"
 # The load fitted the free camera to the figure.
 E2E_SCENE_SIZE=$(geometry height "$work/walk.bvh")
 export E2E_SCENE_SIZE
@@ -42,8 +41,6 @@ read -r x1 y1 < <(geometry project "$px" "$py" "$pz")
 x2=$((x1 + 100)) y2=$((y1 - 30))
 read -r qx _ qz < <(geometry drop "$x2" "$y2" "$py")
 e2e_drag "$x1" "$y1" "$x2" "$y2"
-sleep 0.5
-e2e_screenshot "$E2E_TMP/dragged.png"
 
 e2e_choose_file "${SAVE_AS_BUTTON[@]}" moved.bvh
 e2e_wait_output "moved.bvh was successful!"
@@ -52,9 +49,8 @@ geometry dragged "$work/walk.bvh" "$work/moved.bvh" $frame \
     "$(awk "BEGIN { print $qx - $px }")" "$(awk "BEGIN { print $qz - $pz }")" ||
     e2e_fail "the saved root path does not follow the drag"
 
-sleep 0.5
-view_before=$(e2e_region_hash "${view_area[@]}")
-count_before=$(e2e_region_hash "${frame_count_area[@]}")
+view_before=$(e2e_fresh_hash "${view_area[@]}")
+count_before=$(e2e_fresh_hash "${frame_count_area[@]}")
 e2e_choose_file "${LOAD_BUTTON[@]}" broken.bvh
 e2e_wait_output "GSceneWindow::readBVHFile()"
 # The window tells the failure too, until the alert is acknowledged.
@@ -62,10 +58,9 @@ e2e_wait_window "Error" 15
 e2e_key Return
 e2e_wait_until 10 eval '! e2e_find_window Error' || e2e_fail "the alert of the failed load did not close"
 e2e_wait_main
-sleep 1
-[[ $(e2e_region_hash "${view_area[@]}") == "$view_before" ]] ||
+[[ $(e2e_fresh_hash "${view_area[@]}") == "$view_before" ]] ||
     e2e_fail "the view changed after a failed load"
-[[ $(e2e_region_hash "${frame_count_area[@]}") == "$count_before" ]] ||
+[[ $(e2e_fresh_hash "${frame_count_area[@]}") == "$count_before" ]] ||
     e2e_fail "the frame count changed after a failed load"
 
 # Save writes the clip that is still loaded, under its own name.

@@ -6,16 +6,14 @@
 here=$(dirname "$0")
 source "$here/lib.sh"
 source "$here/file_commands.sh"
+source "$here/playback.sh"
 e2e_init "$1"
 geometry() { python3 "$here/view_geometry.py" "$@"; }
 
 work=$E2E_TMP/samples
 mkdir -p "$work"
 cp "$2"/samples/*.bvh "$work"/
-run_button=(815 747)
-slider_area=(15 735 755 25)
-
-slider_changed_from() { [[ $(e2e_region_hash "${slider_area[@]}") != "$1" ]]; }
+slider_changed_from() { [[ $(e2e_region_hash "${FRAME_SLIDER[@]}") != "$1" ]]; }
 
 # The console lines of the last load, from its "Beginning to read" line on.
 last_load_report() {
@@ -37,10 +35,10 @@ load_sample() {  # load_sample NAME FRAMES
 
 play_sample() {
     local before
-    before=$(e2e_region_hash "${slider_area[@]}")
-    e2e_click "${run_button[@]}"
+    before=$(e2e_region_hash "${FRAME_SLIDER[@]}")
+    e2e_click "${RUN_BUTTON[@]}"
     e2e_wait_until 10 slider_changed_from "$before" || e2e_fail "$1 does not play"
-    e2e_click "${run_button[@]}"
+    e2e_click "${RUN_BUTTON[@]}"
 }
 
 # Drags the path point sampled at FRAME 100 pixels right and 30 down (with
@@ -52,7 +50,6 @@ drag_and_save() {  # drag_and_save NAME FRAME [MODIFIER]
     read -r x1 y1 < <(geometry project "$px" "$py" "$pz")
     read -r qx _ qz < <(geometry drop $((x1 + 100)) $((y1 + 30)) "$py")
     e2e_drag "$x1" "$y1" $((x1 + 100)) $((y1 + 30)) 1 "${3:-}"
-    sleep 0.5
     e2e_choose_file "${SAVE_AS_BUTTON[@]}" "$name-edited.bvh"
     e2e_wait_output "$name-edited.bvh was successful!"
     drag=("$(awk "BEGIN { print $qx - $px }")" "$(awk "BEGIN { print $qz - $pz }")")
@@ -60,7 +57,8 @@ drag_and_save() {  # drag_and_save NAME FRAME [MODIFIER]
 
 e2e_start_program "$work"
 e2e_wait_window "$E2E_TITLE"
-sleep 1
+e2e_wait_drawn
+e2e_watch_redraws
 
 # The walk and the run: the point sampled at frame 5 x (frames / 9).
 for sample in "walk_curve 240 130" "run_straight 180 100"; do

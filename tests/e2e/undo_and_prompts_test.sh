@@ -18,7 +18,8 @@ prompt="Unsaved Edits"
 
 e2e_start_program "$work"
 e2e_wait_window "$E2E_TITLE"
-sleep 1
+e2e_wait_drawn
+e2e_watch_redraws
 e2e_choose_file "${LOAD_BUTTON[@]}" walk.bvh
 e2e_wait_output "Finish inserting into Path"
 e2e_wait_until 10 eval '[[ $(e2e_title) == "walk.bvh — Kestrune" ]]' ||
@@ -33,22 +34,17 @@ export E2E_SCENE_SIZE
 read -r px py pz < <(geometry roots "$work/walk.bvh" 130)
 read -r x1 y1 < <(geometry project "$px" "$py" "$pz")
 e2e_click "$x1" "$y1"
-sleep 0.5
-before=$(e2e_region_hash "${view_area[@]}")
-e2e_screenshot "$E2E_TMP/before.png"
+before=$(e2e_fresh_hash "${view_area[@]}")
 
 e2e_drag "$x1" "$y1" $((x1 + 120)) $((y1 - 40))
 e2e_wait_until 10 eval '[[ $(e2e_title) == "*walk.bvh — Kestrune" ]]' ||
     e2e_fail "title after the drag: \"$(e2e_title)\""
-e2e_screenshot "$E2E_TMP/dragged.png"
-[[ $(e2e_region_hash "${view_area[@]}") != "$before" ]] || e2e_fail "the drag changed nothing on screen"
+[[ $(e2e_fresh_hash "${view_area[@]}") != "$before" ]] || e2e_fail "the drag changed nothing on screen"
 
 e2e_key ctrl+z
 e2e_wait_until 10 eval '[[ $(e2e_title) == "walk.bvh — Kestrune" ]]' ||
     e2e_fail "title after Ctrl+Z: \"$(e2e_title)\""
-sleep 0.5
-e2e_screenshot "$E2E_TMP/undone.png"
-[[ $(e2e_region_hash "${view_area[@]}") == "$before" ]] ||
+[[ $(e2e_fresh_hash "${view_area[@]}") == "$before" ]] ||
     e2e_fail "after Ctrl+Z the path and the figure are not drawn as before the drag"
 
 e2e_drag "$x1" "$y1" $((x1 - 80)) $((y1 + 30))
@@ -59,9 +55,10 @@ e2e_key Escape
 e2e_wait_window "$prompt" 15
 e2e_key Escape
 e2e_wait_until 10 eval '! e2e_find_window "$prompt"' || e2e_fail "Cancel did not close the question"
-sleep 0.5
-e2e_running || e2e_fail "the editor ended after Cancel"
 E2E_WID=$main
+# A picture drawn afresh after the question closed: the editor still runs.
+e2e_fresh_hash "${view_area[@]}" >/dev/null
+e2e_running || e2e_fail "the editor ended after Cancel"
 [[ $(e2e_title) == "*walk.bvh — Kestrune" ]] || e2e_fail "the edit is gone after Cancel"
 
 e2e_focus
