@@ -1,6 +1,7 @@
 #include "app/PathEditorUI.h"
 
 #include "app/LabelFit.h"
+#include "app/MainWindow.h"
 #include "app/RunButton.h"
 #include "scene/DisplayName.h"
 #include "scene/GSceneWindow.h"
@@ -75,7 +76,9 @@ Fl_Value_Slider* PathEditorUI::addSlider(int x, int y, int w, int h, const char*
 
 void PathEditorUI::buildWindow() {
     Fl::scheme("gleam");
-    mainWindow = new Fl_Window(1082, 833, programName);
+    auto* window = new MainWindow(1082, 833, programName);
+    window->onFileDropped = [this](const std::string& path) { fileDropped(path); };
+    mainWindow = window;
     mainWindow->user_data(this);
     // Escape and the window's close button ask first when edits are unsaved.
     mainWindow->callback(dispatch<&PathEditorUI::closeRequested>);
@@ -319,6 +322,12 @@ void PathEditorUI::fovChanged(Fl_Widget* widget, void*) {
 }
 
 void PathEditorUI::loadPressed(Fl_Widget*, void*) { sceneWindow->readBVHFile(); }
+
+// A dropped file is loaded as the Load command would, asking first about
+// unsaved edits.
+void PathEditorUI::fileDropped(const std::string& path) {
+    if (sceneWindow->settleUnsavedEdits("loading another clip")) sceneWindow->loadBVHFile(path);
+}
 
 void PathEditorUI::savePressed(Fl_Widget*, void*) { sceneWindow->saveBVHFile(); }
 

@@ -102,6 +102,7 @@ private:
     void cameraViewChanged(Fl_Widget* widget, void* data);
     void fovChanged(Fl_Widget* widget, void* data);
     void loadPressed(Fl_Widget* widget, void* data);
+    void fileDropped(const std::string& path);
     void savePressed(Fl_Widget* widget, void* data);
     void saveAsPressed(Fl_Widget* widget, void* data);
     void controlPointsChanged(Fl_Widget* widget, void* data);

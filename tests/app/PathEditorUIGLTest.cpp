@@ -1,3 +1,4 @@
+#include "app/MainWindow.h"
 #include "app/PathEditorUI.h"
 #include "app/RunButton.h"
 #include "scene/GSceneWindow.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -556,6 +558,80 @@ TEST_F(PathEditorUIGL, LoadingFitsThePlaybackControls) {
     EXPECT_EQ(ui->frameRateSlider->value(), 120);
     EXPECT_GE(ui->frameRateSlider->maximum(), 120);
     EXPECT_NEAR(ui->runButton->frameRate(), 1 / 0.0083333, 1e-9);
+}
+
+TEST(DroppedFile, IsTheFirstBvhFileOfTheDrop) {
+    const struct {
+        const char* text;
+        const char* path;
+    } cases[] = {
+        {"file:///home/a/walk.bvh\r\n", "/home/a/walk.bvh"},
+        {"/plain/path/run.BVH", "/plain/path/run.BVH"},
+        {"file:///x/notes.txt\nfile:///x/b.bvh\nfile:///x/c.bvh\n", "/x/b.bvh"},
+        {"file://localhost/x/My%20Clip%2b.bvh", "/x/My Clip+.bvh"},
+        {"file:///x/100%.bvh", "/x/100%.bvh"},
+        {"file:///x/notes.txt", "/x/notes.txt"},
+        {"\r\n", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(droppedFile(c.text), c.path) << c.text;
+}
+
+// As the toolkit delivers a drop from a file manager: the drag events, then
+// the dropped text as a paste.
+void drop(Fl_Window* window, const std::string& text) {
+    for (int event : {FL_DND_ENTER, FL_DND_DRAG, FL_DND_RELEASE})
+        EXPECT_EQ(window->handle(event), 1) << "the window takes drops";
+    Fl::e_text = const_cast<char*>(text.c_str());
+    Fl::e_length = static_cast<int>(text.size());
+    window->handle(FL_PASTE);
+}
+
+TEST_F(PathEditorUIGL, ADroppedFileLoadsAfterTheQuestionAboutUnsavedEdits) {
+    const auto dir = makeTempDir("drop");
+    const std::string path = (dir / "dropped clip.bvh").string();
+    std::ofstream(path) << "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n"
+                           "  CHANNELS 3 Xposition Yposition Zposition\n"
+                           "  End Site\n  {\n    OFFSET 0 170 0\n  }\n}\n"
+                           "MOTION\nFrames: 3\nFrame Time: 0.05\n0 0 0\n10 0 0\n20 0 0\n";
+    GSceneWindow& scene = *ui->sceneWindow;
+    std::vector<std::string> questions;
+    UnsavedEditsChoice answer = UnsavedEditsChoice::Cancel;
+    Dialogs dialogs = toolkitDialogs();
+    dialogs.askAboutUnsavedEdits = [&](const std::string& question) {
+        questions.push_back(question);
+        return answer;
+    };
+    dialogs.alert = [](const std::string&) {};
+    scene.setDialogs(dialogs);
+    const std::string uri = "file://" + path;
+    std::string escaped;
+    for (char c : uri) escaped += c == ' ' ? std::string("%20") : std::string(1, c);
+    const auto dropClip = [&] {
+        OutputCapture out;
+        drop(ui->mainWindow, escaped + "\r\n");
+        return out.text().find("File read in Succesful!") != std::string::npos;
+    };
+
+    EXPECT_TRUE(dropClip());
+    EXPECT_EQ(scene.figure.fileName, path);
+    EXPECT_EQ(ui->frameCountOutput->value(), 3);
+    EXPECT_TRUE(questions.empty()) << "nothing to lose yet";
+
+    ui->adjustRotationButton->value(!ui->adjustRotationButton->value());
+    ui->adjustRotationButton->do_callback();
+    ASSERT_TRUE(scene.hasUnsavedEdits());
+    EXPECT_FALSE(dropClip()) << "cancelled";
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(scene.hasUnsavedEdits());
+
+    answer = UnsavedEditsChoice::Discard;
+    EXPECT_TRUE(dropClip());
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_FALSE(scene.hasUnsavedEdits());
+    ui->adjustRotationButton->value(1);
+    ui->adjustRotationButton->do_callback();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
