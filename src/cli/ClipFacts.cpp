@@ -2,8 +2,9 @@
 
 #include "bvh/BVHFigure.h"
 #include "bvh/FramedJoints.h"
-#include "cli/FigureHeight.h"
+#include "bvh/FigurePose.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -24,6 +25,21 @@ void countNodes(const BVHNode& root, int& joints, int& endSites) {
         for (const auto& child : node->children) pending.push_back(child.get());
     }
 }
+// The extent in y of the joints and End Sites in frame 0 (a joint without
+// rotation samples taken as unturned).
+double heightAtFirstFrame(const BVHFigure& figure) {
+    FigurePose pose;
+    if (figure.numFrames <= 0) return 0.0;
+    pose.evaluate(figure, 0);
+    if (pose.size() == 0) return 0.0;
+    double low = pose.position(0).y;
+    double high = low;
+    for (std::size_t i = 1; i < pose.size(); ++i) {
+        low = std::min(low, pose.position(i).y);
+        high = std::max(high, pose.position(i).y);
+    }
+    return high - low;
+}
 }  // namespace
 
 const char* guessUnits(double height) {
@@ -38,7 +54,7 @@ ClipFacts::ClipFacts(const BVHFigure& figure)
     if (!figure.root) return;
     countNodes(*figure.root, joints, endSites);
     for (const BVHNode* joint : framedJoints<const BVHNode>(*figure.root)) channels += joint->data.format.channelCount();
-    figureHeight = frames > 0 ? figureHeightAt(figure, 0) : 0.0;
+    figureHeight = heightAtFirstFrame(figure);
     units = guessUnits(figureHeight);
     for (int i = 1; i < frames; ++i) rootPathLength += figure.getRootPosition(i).minus(figure.getRootPosition(i - 1)).length();
 }
