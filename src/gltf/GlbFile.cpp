@@ -8,6 +8,7 @@
 
 #include <tiny_gltf.h>
 
+#include <cctype>
 #include <cmath>
 #include <ostream>
 
@@ -44,4 +45,11 @@ int writeGlbFile(const BVHFigure& figure, const std::string& name, double scale)
 
 bool hasUsableFrameTime(const BVHFigure& figure) {
     return std::isfinite(figure.frameTime) && figure.frameTime > 0.0;
+}
+
+bool hasGlbExtension(const std::string& name) {
+    const std::size_t n = name.size();
+    return n >= 4 && name[n - 4] == '.' && std::tolower(static_cast<unsigned char>(name[n - 3])) == 'g' &&
+           std::tolower(static_cast<unsigned char>(name[n - 2])) == 'l' &&
+           std::tolower(static_cast<unsigned char>(name[n - 1])) == 'b';
 }

@@ -13,3 +13,6 @@ int writeGlbFile(const BVHFigure& figure, const std::string& name, double scale 
 // Whether the clip's frame time can time a glTF animation (a positive finite
 // number); when not, frames are written 1/30 s apart.
 bool hasUsableFrameTime(const BVHFigure& figure);
+
+// Whether a file name ends in ".glb", in any letter case.
+bool hasGlbExtension(const std::string& name);

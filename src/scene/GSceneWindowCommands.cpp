@@ -2,6 +2,7 @@
 
 #include "bvh/ErrorReport.h"
 #include "geometry/BoundBox.h"
+#include "gltf/GlbFile.h"
 #include "scene/DisplayName.h"
 #include "scene/FrameTimeReceiver.h"
 #include "scene/WarningCollector.h"
@@ -187,10 +188,16 @@ void GSceneWindow::saveBVHFileAs() {
         return;
     ReportRecorder reports;
     RootSamples before = history->samplesBeforeSave();
-    const int code = figure.writeFile(path);
+    // glTF holds the figure as drawn; the motion and its edits stay as they are, unsaved.
+    const bool gltf = hasGlbExtension(path);
+    const int code = gltf ? writeGlbFile(figure, path) : figure.writeFile(path);
     if (code != 0) {
         reportErrorCode(kSavePlace, code);
         alertFailure("save", path, code, reports);
+        return;
+    }
+    if (gltf) {
+        std::cout << "Writing to Filename: " << path << " was successful!" << std::endl;
         return;
     }
     finishSave(path, std::move(before));

@@ -1,6 +1,8 @@
 #include "SceneCommandFixture.h"
 
+#include "GlbModel.h"
 #include "bvh/ErrorReport.h"
+#include "bvh/FigurePose.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +87,35 @@ TEST_F(SceneCommandTest, TheSavedMotionIsTheDrawnOneAndASecondSaveWritesTheSameB
                          "Writing to Filename: " + clip + " was successful!\n"));
     EXPECT_EQ(readBytes(second), readBytes(first));
     EXPECT_EQ(readBytes(clip), readBytes(first));
+}
+
+TEST_F(SceneCommandTest, SaveAsANameEndingInGlbWritesTheFigureAsDrawnAndLeavesTheMotion) {
+    const std::string clip = clipFile("clip.bvh", 100);
+    load(clip);
+    std::next(view->controlPoints.begin(), 5)->setPosition(30, 20, -40);
+    view->pathEdit.applyToFigure();
+    const BVHFigure& figure = view->figure;
+    const std::vector<Vector3> placement = figure.placementTrack;
+    const std::vector<Vector3> yaw = figure.yawTrack;
+    ASSERT_GT(std::abs(yaw[55].y), 1.0) << "the edit turned the figure";
+
+    const std::string glb = (dir / "edited.GLB").string();
+    EXPECT_EQ(saveAs(glb), "Writing to Filename: " + glb + " was successful!\n");
+    const GlbModel model(glb);
+    ASSERT_TRUE(model.loaded) << model.error;
+    FigurePose pose;
+    for (int f : {0, 55, 99}) {
+        ASSERT_EQ(pose.evaluate(figure, f), 0);
+        const std::vector<Vector3> positions = model.worldPositions(f);
+        for (std::size_t i = 0; i < pose.size(); ++i)
+            EXPECT_LT(positions[i].minus(pose.position(i)).length(), 1e-4 * view->sceneSize) << "frame " << f;
+    }
+    // Nothing was baked: the clip is drawn as before and a BVH save still writes the edit.
+    for (int f = 0; f < figure.numFrames; ++f) {
+        EXPECT_TRUE(figure.placementTrack[f].equals(placement[f]));
+        EXPECT_EQ(figure.yawTrack[f].y, yaw[f].y);
+    }
+    EXPECT_EQ(readBytes(clip), clipText(100));
 }
 
 }  // namespace
