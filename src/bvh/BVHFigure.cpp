@@ -6,8 +6,6 @@
 #include "bvh/JointWalkReports.h"
 #include "geometry/BoundBox.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <ostream>
 
@@ -106,32 +104,6 @@ double headingAngle(Vector3 v) {
     v.setY(0.0);
     const double angle = Vector3(0.0, 0.0, 1.0).angle(v);
     return v.x < 0 ? -angle : angle;
-}
-
-int BVHFigure::drawFigure(int frameIndex, int shadowPass, BoundBox* box) const {
-    return drawFigure(frameIndex, shadowPass, showSkeleton, showSkin, showJoints, box);
-}
-
-int BVHFigure::drawFigure(int frameIndex, int shadowPass, bool skeleton, bool skin, bool joints,
-                          BoundBox* box) const {
-    if (!root) return 14;
-    if (frameIndex < 0 || frameIndex >= numFrames) {
-        reportError("BVHFigure::drawFigure()", "Frameindex out of bound.");
-        return 15;
-    }
-    getRootPosition(frameIndex).glTranslate();
-    if (adjustRotation) glRotated(yawTrack[frameIndex].y, 0.0, 1.0, 0.0);
-    return root->drawFrame(frameIndex, shadowPass, skeleton, skin, joints, box, jointRadius);
-}
-
-void BVHFigure::drawRootPath() const {
-    if (!root) return;
-    glBegin(GL_LINE_STRIP);
-    for (int i = 0; i < numFrames; ++i) {
-        const Vector3 p = getRootPosition(i);
-        glVertex3d(p.x, p.y, p.z);
-    }
-    glEnd();
 }
 
 int BVHFigure::computeBoundBox(int frameIndex, BoundBox* box) const {

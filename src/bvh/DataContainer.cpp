@@ -1,9 +1,6 @@
 #include "bvh/DataContainer.h"
 
 #include "bvh/ErrorReport.h"
-#include "bvh/JointWalkReports.h"
-
-#include <GL/gl.h>
 
 #include <algorithm>
 
@@ -74,23 +71,5 @@ int DataContainer::setData(const StrVec& tokens, int& index) {
     if (hasPositions) positions.push_back(t);
     if (hasRotations) rotations.push_back(r);
     index += n;
-    return 0;
-}
-
-int DataContainer::pushRotation(int frameIndex) const {
-    if (frameIndex < 0 || static_cast<std::size_t>(frameIndex) >= rotations.size()) return 15;
-    const Vector3& r = rotations[frameIndex];
-    for (int i = 0; i < format.channelCount(); ++i) {
-        const ChannelDesc& c = format.channels[i];
-        if (c.type != ROTATE) continue;
-        switch (c.axis) {
-            case 0: glRotated(r.x, 1.0, 0.0, 0.0); break;
-            case 1: glRotated(r.y, 0.0, 1.0, 0.0); break;
-            case 2: glRotated(r.z, 0.0, 0.0, 1.0); break;
-            default:
-                reportBadRotationAxis();
-                return 16;
-        }
-    }
     return 0;
 }

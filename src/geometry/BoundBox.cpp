@@ -1,7 +1,5 @@
 #include "geometry/BoundBox.h"
 
-#include <GL/gl.h>
-
 void BoundBox::resetTo(const Vector3& p) {
     maxY_ = minY_ = p.y;
     maxZ_ = minZ_ = p.z;
@@ -21,32 +19,6 @@ Vector3 BoundBox::centre() const {
     Vector3 c;
     c.setMidpoint(topRightFront(), bottomLeftBack());
     return c;
-}
-
-namespace {
-void edge(const Vector3& a, const Vector3& b) {
-    glVertex3dv(a.asArray());
-    glVertex3dv(b.asArray());
-}
-}  // namespace
-
-void BoundBox::draw() const {
-    glPushMatrix();
-    glBegin(GL_LINES);
-    edge(topRightFront(), topLeftFront());
-    edge(topRightBack(), topLeftBack());
-    edge(topRightFront(), topRightBack());
-    edge(topLeftFront(), topLeftBack());
-    edge(bottomRightFront(), bottomLeftFront());
-    edge(bottomRightBack(), bottomLeftBack());
-    edge(bottomRightFront(), bottomRightBack());
-    edge(bottomLeftFront(), bottomLeftBack());
-    edge(topRightFront(), bottomRightFront());
-    edge(topLeftFront(), bottomLeftFront());
-    edge(topRightBack(), bottomRightBack());
-    edge(topLeftBack(), bottomLeftBack());
-    glEnd();
-    glPopMatrix();
 }
 
 void transformPoint(const double m[16], double x, double y, double z,

@@ -1,7 +1,5 @@
 #include "geometry/Vector3.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -41,7 +39,6 @@ double Vector3::getX() const { return x; }
 double Vector3::getY() const { return y; }
 double Vector3::getZ() const { return z; }
 const double* Vector3::asArray() const { return &x; }
-void Vector3::glTranslate() const { glTranslated(x, y, z); }
 
 void Vector3::setFromArray(const double* a) {
     x = a[0];
@@ -76,16 +73,4 @@ double Vector3::angle(const Vector3& v) const {
     // Rounding can push the quotient just outside [-1, 1], where acos gives NaN.
     const double q = std::clamp(d / (la * lb), -1.0, 1.0);
     return std::acos(q) * 180.0 / kPiLiteral;
-}
-
-void Vector3::glRotateZToward() const {
-    double yaw = Vector3(0, 0, z).angle(Vector3(x, 0, z));
-    if (z < 0) yaw = 180.0 - yaw;
-    if (x < 0) yaw *= -1.0;
-    glRotated(yaw, 0, 1, 0);
-
-    const double h = Vector3(x, 0, z).length();
-    double pitch = Vector3(0, 0, h).angle(Vector3(0, y, h));
-    if (y < 0) pitch *= -1.0;
-    glRotated(-pitch, 1, 0, 0);
 }

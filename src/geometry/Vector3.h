@@ -26,7 +26,6 @@ public:
     virtual double getY() const;
     virtual double getZ() const;
     virtual const double* asArray() const;
-    virtual void glTranslate() const;
     virtual void setFromArray(const double* a);
     virtual void set(const double& nx, const double& ny, const double& nz);
     virtual void addX(const double& d);
@@ -39,6 +38,9 @@ public:
     void setMidpoint(const Vector3& a, const Vector3& b);
     double length() const;
     double angle(const Vector3& v) const;
+    // The two operations on the current OpenGL matrix, defined with the
+    // drawing code.
+    void glTranslate() const;
     void glRotateZToward() const;
 
     double x = 0.0;

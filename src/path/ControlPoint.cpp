@@ -1,37 +1,5 @@
 #include "path/ControlPoint.h"
 
-#include "drawing/SolidSphere.h"
-
-#include <GL/gl.h>
-
-namespace {
-const float kYellow[3] = {1.0f, 1.0f, 0.0f};
-const float kRed[3] = {1.0f, 0.0f, 0.0f};
-const float kMagenta[3] = {1.0f, 0.1f, 1.0f};
-const float kCyan[3] = {0.0f, 1.0f, 1.0f};
-
-
-struct CubeFace {
-    float normal[3];
-    float corners[4][3];
-};
-
-// Corner signs per face; each is scaled by half the edge length.
-const CubeFace kCubeFaces[6] = {
-    {{0, 0, 1}, {{+1, +1, +1}, {-1, +1, +1}, {-1, -1, +1}, {+1, -1, +1}}},
-    {{0, 0, -1}, {{+1, +1, -1}, {-1, +1, -1}, {-1, -1, -1}, {+1, -1, -1}}},
-    {{0, 1, 0}, {{+1, +1, +1}, {-1, +1, +1}, {-1, +1, -1}, {+1, +1, -1}}},
-    {{0, -1, 0}, {{+1, -1, +1}, {-1, -1, +1}, {-1, -1, -1}, {+1, -1, -1}}},
-    {{1, 0, 0}, {{+1, +1, +1}, {+1, -1, +1}, {+1, -1, -1}, {+1, +1, -1}}},
-    {{-1, 0, 0}, {{-1, +1, +1}, {-1, -1, +1}, {-1, -1, -1}, {-1, +1, -1}}},
-};
-}  // namespace
-
-void setDrawColour(bool shadow, const float colour[3]) {
-    static const float kBlack[3] = {0.0f, 0.0f, 0.0f};
-    glColor3fv(shadow ? kBlack : colour);
-}
-
 ControlPoint::ControlPoint(int kind, double x, double y, double z, double size, int name)
     : size(size), name(name), kind(kind), position(x, y, z) {}
 
@@ -43,37 +11,3 @@ int ControlPoint::getName() const { return name; }
 
 void ControlPoint::setSize(double s) { size = s; }
 void ControlPoint::setPosition(double x, double y, double z) { position.set(x, y, z); }
-
-void ControlPoint::draw(bool shadow) const {
-    if (kind == LightPoint)
-        drawSphere(shadow);
-    else
-        drawCube(shadow);
-}
-
-// The light marker casts no shadow: in the shadow pass nothing is drawn.
-void ControlPoint::drawSphere(bool shadow) const {
-    glPushMatrix();
-    if (!shadow) {
-        glLoadName(name);
-        position.glTranslate();
-        setDrawColour(false, selected ? kRed : kYellow);
-        SolidSphere::shared(static_cast<GLfloat>(lightRadius), 10, 10).draw();
-    }
-    glPopMatrix();
-}
-
-void ControlPoint::drawCube(bool shadow) const {
-    glPushMatrix();
-    setDrawColour(shadow, selected ? kCyan : kMagenta);
-    glLoadName(name);
-    position.glTranslate();
-    const double h = size / 2.0;
-    glBegin(GL_QUADS);
-    for (const CubeFace& face : kCubeFaces) {
-        glNormal3fv(face.normal);
-        for (const auto& c : face.corners) glVertex3d(c[0] * h, c[1] * h, c[2] * h);
-    }
-    glEnd();
-    glPopMatrix();
-}

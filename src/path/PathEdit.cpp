@@ -3,13 +3,10 @@
 #include "bvh/BVHFigure.h"
 #include "path/ControlPoint.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 
 namespace {
 constexpr int kMinimumPoints = 4;
-const float kPathColour[3] = {0.0f, 0.0f, 0.9f};
 
 // Uniform cubic B-spline; rows hold the coefficients of t^3, t^2, t and 1,
 // columns the four points of a segment.
@@ -28,22 +25,15 @@ void PathEdit::addPoint(ControlPoint& point) { points.push_back(&point); }
 
 void PathEdit::clear() { points.clear(); }
 
-int PathEdit::draw(bool shadow) {
-    if (numPoints() < kMinimumPoints) return 0;
-    setDrawColour(shadow, kPathColour);
-    drawConstantVelocityPath(DRAW);
-    return 0;
-}
-
 void PathEdit::applyToFigure() {
     if (keepSpeed && numPoints() >= kMinimumPoints)
         applyKeepingSpeed();
     else
-        drawConstantVelocityPath(APPLY);
+        walkMotion(APPLY);
 }
 
 void PathEdit::storeFigureOffsets() {
-    drawConstantVelocityPath(STORE);
+    walkMotion(STORE);
     if (numPoints() >= kMinimumPoints) storeSpeedReference(cubicSegments());
 }
 
@@ -58,33 +48,17 @@ Vector3 PathEdit::curvePoint(int segment, double t) {
     return evaluateSegment(coefficients, t);
 }
 
-// Each segment is sampled at S + 1 parameters, S = 2 * frameSpacing. Drawing
-// emits them all; the store and apply passes give every second sample to the
+// The store and apply passes give every second sample of a segment to the
 // next frame of the motion.
-void PathEdit::drawConstantVelocityPath(WalkMode mode) {
+void PathEdit::walkMotion(WalkMode mode) {
     if (numPoints() < kMinimumPoints) return;
     prepareWalk();
-    if (mode == DRAW)
-        drawSegments();
-    else
-        assignFrames(mode);
+    assignFrames(mode);
 }
 
 void PathEdit::prepareWalk() {
     fillBasis();
     formPhantomPoints();
-}
-
-void PathEdit::drawSegments() {
-    const int samples = 2 * frameSpacing;
-    Vector3 coefficients[4];
-    for (int i = 0; i < numSegments(); ++i) {
-        segmentCoefficients(i, coefficients);
-        glBegin(GL_LINE_STRIP);
-        for (int j = 0; j <= samples; ++j)
-            glVertex3dv(evaluateSegment(coefficients, static_cast<double>(j) / samples).asArray());
-        glEnd();
-    }
 }
 
 void PathEdit::assignFrames(WalkMode mode) {

@@ -43,6 +43,7 @@ public:
 
 private:
     void drawConstantVelocityPath(WalkMode mode);
+    void walkMotion(WalkMode mode);
     void prepareWalk();
     void drawSegments();
     void assignFrames(WalkMode mode);
