@@ -8,8 +8,10 @@
 #                               stops the program and Xvfb on any exit.
 #   e2e_start_xvfb              Start Xvfb (1280x1024x24) on a free display and
 #                               export DISPLAY. Called by e2e_start_program.
-#   e2e_start_program [DIR]     Start the program (in DIR, else the current
-#                               folder) with stdout in $E2E_STDOUT (the program
+#   e2e_start_program [DIR [ARG...]]
+#                               Start the program (in DIR, else the current
+#                               folder; with the arguments ARG) with stdout in
+#                               $E2E_STDOUT (the program
 #                               writes it line by line) and stderr in
 #                               $E2E_STDERR; sets $E2E_PID.
 #   e2e_wait_window TITLE [S]   Wait up to S seconds (default 30) for a window
@@ -126,9 +128,10 @@ e2e_start_xvfb() {
 
 e2e_start_program() {
     local dir=${1:-.}
+    (($# == 0)) || shift
     [[ -n $DISPLAY && -n $E2E_XVFB_PID ]] || e2e_start_xvfb
     # The program sets line buffering on its standard output itself.
-    (cd "$dir" && exec "$E2E_BIN" >"$E2E_STDOUT" 2>"$E2E_STDERR") &
+    (cd "$dir" && exec "$E2E_BIN" "$@" >"$E2E_STDOUT" 2>"$E2E_STDERR") &
     E2E_PID=$!
 }
 
