@@ -6,67 +6,19 @@
 #include "DrawnJoints.h"
 #include "GLTestContext.h"
 #include "SceneCommandFixture.h"
+#include "ThreeReader.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 constexpr double kTolerance = 1e-3;  // file units
 
-const fs::path kInteropDir = KESTRUNE_INTEROP_DIR;
-
-// Empty when node and three.js are there; otherwise what is missing.
-std::string missingReader() {
-    if (!fs::exists(kInteropDir / "node_modules" / "three" / "package.json"))
-        return "three.js is not installed: run npm ci in " + kInteropDir.string();
-    if (std::system("node --version >/dev/null 2>&1") != 0) return "node is not installed";
-    return "";
-}
-
-#define REQUIRE_THREE()                                                             \
-    if (const std::string missing = missingReader(); !missing.empty()) {            \
-        if (std::getenv("KESTRUNE_REQUIRE_INTEROP")) FAIL() << missing;             \
-        GTEST_SKIP() << missing;                                                    \
-    }
-
-struct LoaderResult {
-    std::vector<std::vector<Vector3>> frames;  // per frame, every bone in pre-order
-    std::string errors;
-};
-
-// The positions three.js's BVHLoader gives the file's bones.
-LoaderResult readWithThree(const std::string& path) {
-    const std::string errorsPath = (fs::path(path).parent_path() / "three-errors.txt").string();
-    const std::string command = "node '" + (kInteropDir / "joint_positions.mjs").string() + "' '" + path + "' 2>'" +
-                                errorsPath + "'";
-    LoaderResult result;
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[1 << 16];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-        if (pclose(pipe) != 0) result.errors = "node failed: ";
-    }
-    result.errors += readWholeFile(errorsPath);
-    std::istringstream in(text);
-    std::string word;
-    std::size_t bones = 0, frames = 0;
-    in >> word >> bones >> word >> frames;
-    result.frames.assign(frames, std::vector<Vector3>(bones));
-    for (auto& pose : result.frames) {
-        for (Vector3& p : pose) in >> p.x >> p.y >> p.z;
-    }
-    if (!in) result.errors += "unreadable output from node";
-    return result;
-}
-
 void expectSameJoints(const std::vector<std::vector<Vector3>>& drawn, const std::string& saved) {
-    const LoaderResult three = readWithThree(saved);
+    const LoaderResult three = readWithThree("joint_positions.mjs", saved);
     ASSERT_EQ(three.errors, "");
     ASSERT_FALSE(drawn.empty());
     ASSERT_EQ(three.frames.size(), drawn.size());
