@@ -134,9 +134,8 @@ void GSceneWindow::rebuildPath() {
 }
 
 void GSceneWindow::rescaleScene() {
-    // The pose is measured through the OpenGL matrix stack.
-    if (figure.numFrames <= 0 || !shown()) return;
-    make_current();
+    // The pose is measured on the processor: no OpenGL context is needed.
+    if (figure.numFrames <= 0) return;
     BoundBox box;
     figure.computeBoundBox(0, &box);
     const double height = box.maxY() - box.minY();
