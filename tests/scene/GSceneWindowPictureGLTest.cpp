@@ -4,15 +4,6 @@
 #include "ScenePicture.h"
 #include "SharedData.h"
 
-namespace {
-void loadThroughTheCommand(GSceneWindow& scene, const std::string& path) {
-    scene.setFileChooser([path](const char*, const char*, const char*) { return path.c_str(); });
-    OutputCapture quiet;
-    scene.readBVHFile();
-    ASSERT_TRUE(scene.figure.root) << quiet.text();
-}
-}  // namespace
-
 TEST(GSceneWindowPicture, StartScene) {
     ScenePicture view;
     reference::expectMatches(view.render(), "start_scene");

@@ -4,6 +4,7 @@
 // back from its back buffer, plus a few helpers to build small clips and to
 // compare pictures with reference screenshots.
 
+#include "OutputCapture.h"
 #include "geometry/Vector3.h"
 #include "scene/GSceneWindow.h"
 
@@ -110,6 +111,14 @@ private:
     std::unique_ptr<Fl_Value_Slider> slider;
     std::unique_ptr<GSceneWindow> view;
 };
+
+// Loads a clip through the Load command, the chooser answering `path`.
+inline void loadThroughTheCommand(GSceneWindow& scene, const std::string& path) {
+    scene.setFileChooser([path](const char*, const char*, const char*) { return path.c_str(); });
+    OutputCapture quiet;
+    scene.readBVHFile();
+    ASSERT_TRUE(scene.figure.root) << quiet.text();
+}
 
 // A clip of two equal bones in a row, each along `bone`, whose root stands at
 // placements[f] in frame f.

@@ -8,13 +8,6 @@
 #include <limits>
 
 namespace {
-void loadThroughTheCommand(GSceneWindow& scene, const std::string& path) {
-    scene.setFileChooser([path](const char*, const char*, const char*) { return path.c_str(); });
-    OutputCapture quiet;
-    scene.readBVHFile();
-    ASSERT_TRUE(scene.figure.root) << quiet.text();
-}
-
 std::vector<Vector3> scaled(std::vector<Vector3> points, double factor) {
     for (Vector3& p : points) p = p.scaled(factor);
     return points;
