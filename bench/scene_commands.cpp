@@ -1,6 +1,6 @@
 // The scene view's Load and Save As commands and the re-lay at a mouse
 // release, on a long clip: 100,000 frames of a 31-joint skeleton (about
-// 70 MB), in the main window's 855 x 715 view. Needs a display (scripts/bench
+// 79 MB), in the main window's 855 x 715 view. Needs a display (scripts/bench
 // runs under xvfb-run).
 #include "scene/GSceneWindow.h"
 

@@ -235,7 +235,7 @@ e2e_region_hash() {
 }
 
 e2e_colour_count() {
-    import -display "$DISPLAY" -window "$E2E_WID" "$@" -format '%k' info: 2>/dev/null
+    import -display "$DISPLAY" -window "$E2E_WID" -format '%k' info: 2>/dev/null
 }
 
 e2e_wait_drawn() {
