@@ -5,6 +5,7 @@
 // fastest and the slowest of the repeats.
 #include "bvh/BVHFigure.h"
 #include "bvh/FigurePose.h"
+#include "bvh/FramedJoints.h"
 #include "geometry/BoundBox.h"
 
 #include <algorithm>
@@ -124,6 +125,15 @@ int main() {
                   figure.computeBoundBox(f, &box);
                   sum += box.maxY();
               }
+          }));
+    // Side by side on a busy machine: the C library's sine and cosine of the
+    // same angles, every joint of every frame, which the pose must beat.
+    print("baseline: std::sin and std::cos of every angle of the clip", repeat([&] {
+              for (int f = 0; f < kFrames; ++f)
+                  for (const BVHNode* joint : framedJoints(static_cast<const BVHNode&>(*figure.root))) {
+                      const Vector3& r = joint->data.rotations[f];
+                      for (double a : {r.x, r.y, r.z}) sum += std::sin(a * M_PI / 180) + std::cos(a * M_PI / 180);
+                  }
           }));
     std::fprintf(stderr, "nodes per pose: %zu, checksum %g\n", pose.size(), sum);
     return 0;

@@ -4,6 +4,8 @@
 #include "geometry/BoundBox.h"
 #include "geometry/SinCos.h"
 
+#include <cstring>
+
 namespace {
 // 0 when the joint can be turned at the frame, else the drawing's code.
 int rotationStatus(const DataContainer& data, int frameIndex) {
@@ -63,43 +65,78 @@ int FigurePose::evaluate(const BVHFigure& figure, int frameIndex) {
 }
 
 void FigurePose::collect(const BVHNode& node, std::size_t parent, int frameIndex) {
+    // Filled field by field: a whole temporary copied in stalls the
+    // processor's store forwarding, which shows on every node.
     const std::size_t index = entries_.size();
-    entries_.push_back({&node, parent, -1, {}});
+    Entry& entry = entries_.emplace_back();
+    entry.node = &node;
+    entry.parent = parent;
+    entry.firstAngle = -1;
+    entry.turns = 0;
     if (node.isLeaf()) return;
     const int status = rotationStatus(node.data, frameIndex);
     if (status == 0) {
-        entries_[index].firstAngle = static_cast<int>(angles_.size());
+        Entry& e = entries_[index];
+        e.firstAngle = static_cast<int>(angles_.size());
         const std::vector<Vector3>& rotations = node.data.rotations;
         prefetchAhead(rotations, frameIndex);
         const double* angles = &rotations[frameIndex].x;
         const DataFormat& format = node.data.format;
-        for (int i = 0; i < format.channelCount(); ++i)
-            if (format.channels[i].type == ROTATE) angles_.push_back(angles[format.channels[i].axis]);
+        for (int i = 0; i < format.channelCount(); ++i) {
+            const ChannelDesc& c = format.channels[i];
+            if (c.type != ROTATE) continue;
+            e.axes[e.turns++] = c.axis;
+            angles_.push_back(angles[c.axis]);
+        }
     } else if (failure_ == 0) {
         failure_ = status;
         failedNode_ = index;
     }
-    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
-        pending_.push_back({child->get(), index});
+    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
+        Pending& next = pending_.emplace_back();
+        next.node = child->get();
+        next.parent = index;
+    }
 }
 
+// Each node's transform is its parent's times [L | offset], L the node's own
+// turn: the columns of the result are sums of the parent's columns, four
+// doubles at a time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 void FigurePose::compose(const RigidTransform& placement) {
-    for (Entry& e : entries_) {
-        // The joint's own turn first, then onto the parent's: the joints'
-        // turns do not wait for one another.
+    using Lanes = double __attribute__((vector_size(32)));
+    worlds_.resize(entries_.size());
+    Columns root;
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 4; ++row) root.columns[col][row] = row < 3 ? placement.r[3 * col + row] : 0.0;
+    for (int row = 0; row < 4; ++row) root.columns[3][row] = row < 3 ? placement.t[row] : 1.0;
+
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
         RigidTransform local;
-        if (e.firstAngle >= 0) {
-            const DataFormat& format = e.node->data.format;
-            int k = e.firstAngle;
-            for (int i = 0; i < format.channelCount(); ++i) {
-                if (format.channels[i].type != ROTATE) continue;
-                local.rotate(format.channels[i].axis, sines_[k], cosines_[k]);
-                ++k;
-            }
-        }
-        const RigidTransform& parent = e.parent == kNoNode ? placement : entries_[e.parent].world;
-        e.world = RigidTransform::child(parent, e.node->offset, local.r);
+        for (int k = 0; k < e.turns; ++k)
+            local.rotate(e.axes[k], sines_[e.firstAngle + k], cosines_[e.firstAngle + k]);
+        const Columns& parent = e.parent == kNoNode ? root : worlds_[e.parent];
+        Lanes p[4];
+        for (int col = 0; col < 4; ++col) std::memcpy(&p[col], parent.columns[col], sizeof(Lanes));
+        const Vector3& offset = e.node->offset;
+        Lanes out[4];
+        for (int col = 0; col < 3; ++col)
+            out[col] = p[0] * local.r[3 * col] + p[1] * local.r[3 * col + 1] + p[2] * local.r[3 * col + 2];
+        out[3] = p[0] * offset.x + p[1] * offset.y + p[2] * offset.z + p[3];
+        for (int col = 0; col < 4; ++col) std::memcpy(worlds_[i].columns[col], &out[col], sizeof(Lanes));
     }
+}
+
+RigidTransform FigurePose::transform(std::size_t i) const {
+    RigidTransform t;
+    const Columns& w = worlds_[i];
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row) t.r[3 * col + row] = w.columns[col][row];
+    for (int row = 0; row < 3; ++row) t.t[row] = w.columns[3][row];
+    return t;
 }
 
 // The drawing adds, at each joint it turned, the joint's origin and its

@@ -40,8 +40,11 @@ public:
     const BVHNode& node(std::size_t i) const { return *entries_[i].node; }
     // The parent's index, kNoNode for the root.
     std::size_t parent(std::size_t i) const { return entries_[i].parent; }
-    const RigidTransform& transform(std::size_t i) const { return entries_[i].world; }
-    Vector3 position(std::size_t i) const { return entries_[i].world.origin(); }
+    RigidTransform transform(std::size_t i) const;
+    Vector3 position(std::size_t i) const {
+        const double* origin = worlds_[i].columns[3];
+        return {origin[0], origin[1], origin[2]};
+    }
     std::size_t failedNode() const { return failedNode_; }
 
     // Grows box by every node's position, as the measuring drawing pass does:
@@ -53,7 +56,13 @@ private:
         const BVHNode* node;
         std::size_t parent;
         int firstAngle;  // where the joint's angles start in angles_, -1 if it is not turned
-        RigidTransform world;
+        int turns;       // how many of them
+        int axes[6];     // the axis of each, in channel order
+    };
+    // A transform as the four columns of its 4x4 matrix (the last row left
+    // out), laid out for vector instructions.
+    struct alignas(32) Columns {
+        double columns[4][4];
     };
     struct Pending {
         const BVHNode* node;
@@ -64,6 +73,7 @@ private:
     void compose(const RigidTransform& placement);
 
     std::vector<Entry> entries_;
+    std::vector<Columns> worlds_;
     std::vector<Pending> pending_;
     // The rotation angles of every turned joint in channel order, and their
     // sines and cosines, taken together.
