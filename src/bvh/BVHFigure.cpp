@@ -24,6 +24,7 @@ BVHFigure::~BVHFigure() { clear(); }
 int BVHFigure::clear() {
     if (!root) return 0;
     root.reset();
+    tracksChanged();
     numFrames = 0;
     frameTime = 0.0;
     fileName.clear();
@@ -36,6 +37,7 @@ void BVHFigure::adoptMotion(BVHFigure&& from) {
     headingTrack = std::move(from.headingTrack);
     yawTrack = std::move(from.yawTrack);
     placementTrack = std::move(from.placementTrack);
+    tracksChanged();
     storedHeadings = std::move(from.storedHeadings);
     fileName = std::move(from.fileName);
     numFrames = from.numFrames;
@@ -60,6 +62,7 @@ void BVHFigure::resizeTracks(int n) {
     headingTrack.assign(size, Vector3());
     yawTrack.assign(size, Vector3());
     placementTrack.assign(size, Vector3());
+    tracksChanged();
 }
 
 Vector3 BVHFigure::getRootPosition(int frameIndex) const {
@@ -74,6 +77,7 @@ void BVHFigure::storePathFrame(int frameIndex, Vector3 p, Vector3 v) {
     const std::vector<Vector3>& samples = root->data.positions;
     const Vector3 sample = static_cast<std::size_t>(frameIndex) < samples.size() ? samples[frameIndex] : Vector3();
     offsetTrack[frameIndex] = sample.minus(p);
+    tracksChanged();
     headingTrack[frameIndex] = v;
     if (storedHeadings.size() < headingTrack.size()) storedHeadings.resize(headingTrack.size());
     storedHeadings[frameIndex] = {v, headingAngle(v)};
@@ -83,12 +87,14 @@ void BVHFigure::storePathFrame(int frameIndex, Vector3 p, Vector3 v) {
 // two equal headings would.
 void BVHFigure::applyPathFrame(int frameIndex, Vector3 p, Vector3 v) {
     placementTrack[frameIndex] = p;
+    tracksChanged();
     const bool unchanged = v.equals(headingTrack[frameIndex]);
     yawTrack[frameIndex].setY(unchanged ? 0.0 : headingAngle(v) - referenceHeading(frameIndex));
 }
 
 void BVHFigure::placePathFrame(int frameIndex, Vector3 p, double yawDegrees) {
     placementTrack[frameIndex] = p;
+    tracksChanged();
     yawTrack[frameIndex].setY(yawDegrees);
 }
 

@@ -3,6 +3,7 @@
 #include "bvh/BVHNode.h"
 #include "geometry/Vector3.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     int drawFigure(int frameIndex, int shadowPass, BoundBox* box) const;
     int drawFigure(int frameIndex, int shadowPass, bool skeleton, bool skin, bool joints,
                    BoundBox* box) const;
+    // The root's position in every frame as one line strip, built once per
+    // change of the tracks (see tracksChanged) and drawn reduced to the view.
+    // Defined in the drawing library, which keeps the strip in drawingCache.
     void drawRootPath() const;
     int computeBoundBox(int frameIndex, BoundBox* box) const;
 
@@ -59,6 +63,13 @@ public:
     std::vector<Vector3> headingTrack;
     std::vector<Vector3> yawTrack;
     std::vector<Vector3> placementTrack;
+    // To be called after writing the tracks other than through the calls
+    // above, so that the root path is rebuilt.
+    void tracksChanged() { ++trackRevision; }
+    std::uint64_t tracksRevision() const { return trackRevision; }
+    // What the drawing library keeps between draws (the root path's vertex
+    // array); opaque here, so that the motion core holds no OpenGL type.
+    mutable std::shared_ptr<void> drawingCache;
     std::string fileName;
     int numFrames = 0;
     double frameTime = 0.0;
@@ -76,6 +87,8 @@ private:
         double angle = 0.0;
     };
     std::vector<StoredHeading> storedHeadings;
+
+    std::uint64_t trackRevision = 0;
 };
 
 // Heading about the vertical axis in degrees: +Z is 0, +X is +90.

@@ -3,8 +3,14 @@
 #include "bvh/BVHFigure.h"
 
 #include "bvh/ErrorReport.h"
+#include "drawing/ReducedPolyline.h"
 
 #include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 int BVHFigure::drawFigure(int frameIndex, int shadowPass, BoundBox* box) const {
     return drawFigure(frameIndex, shadowPass, showSkeleton, showSkin, showJoints, box);
@@ -22,12 +28,32 @@ int BVHFigure::drawFigure(int frameIndex, int shadowPass, bool skeleton, bool sk
     return root->drawFrame(frameIndex, shadowPass, skeleton, skin, joints, box, jointRadius);
 }
 
+namespace {
+// The drawn root path and what it was built from.
+struct RootPathCache {
+    std::uint64_t revision = 0;
+    int frames = -1;
+    bool adjustOffsets = true;
+    ReducedPolyline line;
+};
+}  // namespace
+
 void BVHFigure::drawRootPath() const {
     if (!root) return;
-    glBegin(GL_LINE_STRIP);
-    for (int i = 0; i < numFrames; ++i) {
-        const Vector3 p = getRootPosition(i);
-        glVertex3d(p.x, p.y, p.z);
+    if (!drawingCache) drawingCache = std::make_shared<RootPathCache>();
+    RootPathCache& cache = *static_cast<RootPathCache*>(drawingCache.get());
+    if (cache.revision != tracksRevision() || cache.frames != numFrames ||
+        cache.adjustOffsets != adjustOffsets) {
+        std::vector<GLdouble> vertices;
+        vertices.reserve(3 * static_cast<std::size_t>(std::max(numFrames, 0)));
+        for (int i = 0; i < numFrames; ++i) {
+            const Vector3 p = getRootPosition(i);
+            vertices.insert(vertices.end(), {p.x, p.y, p.z});
+        }
+        cache.line.assign(std::move(vertices));
+        cache.revision = tracksRevision();
+        cache.frames = numFrames;
+        cache.adjustOffsets = adjustOffsets;
     }
-    glEnd();
+    cache.line.draw();
 }

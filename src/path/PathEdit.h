@@ -3,6 +3,7 @@
 #include "geometry/Vector3.h"
 #include "path/CubicSegment.h"
 
+#include <memory>
 #include <vector>
 
 class BVHFigure;
@@ -46,6 +47,7 @@ private:
     void walkMotion(WalkMode mode);
     void prepareWalk();
     void drawSegments();
+    std::vector<double> sampleSegment(int segment, int samples) const;
     void assignFrames(WalkMode mode);
     int assignableFrames() const;
     // Calls visit(k, segment, j) for every frame k the walk assigns, with the
@@ -82,4 +84,8 @@ private:
     // curve and the curve's heading there in degrees.
     std::vector<double> referenceDistances;
     std::vector<double> referenceHeadings;
+
+    // What the drawing library keeps between draws (each segment's vertex
+    // array); opaque here, so that the path holds no OpenGL type.
+    std::shared_ptr<void> drawingCache;
 };

@@ -1,0 +1,124 @@
+#include "GLTestContext.h"
+#include "drawing/ReducedPolyline.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+constexpr int kSize = 100;
+
+// A 100 x 100 pixel view looking down -z at the square (-1..1)^2.
+void setUpView() {
+    GLTestContext::makeCurrent();
+    glViewport(0, 0, kSize, kSize);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.1, 0.1, -0.1, 0.1, 0.1, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(0, 0, -1);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glColor3f(1, 1, 1);
+}
+
+// `laps` times round a wobbly loop, `perLap` vertices each.
+std::vector<GLdouble> loop(int laps, int perLap) {
+    std::vector<GLdouble> xyz;
+    for (int i = 0; i <= laps * perLap; ++i) {
+        const double a = 2 * M_PI * i / perLap;
+        const double r = 0.6 + 0.1 * std::sin(5 * a);
+        xyz.insert(xyz.end(), {r * std::cos(a), r * std::sin(a), 0.0});
+    }
+    return xyz;
+}
+
+std::vector<bool> litPixels(void (*drawLine)(const void*), const void* what) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawLine(what);
+    glFinish();
+    std::vector<unsigned char> rgb(3 * kSize * kSize);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    std::vector<bool> lit(kSize * kSize);
+    for (int i = 0; i < kSize * kSize; ++i) lit[i] = rgb[3 * i] > 128;
+    return lit;
+}
+
+// Pixels lit in `a` with no lit pixel of `b` within one pixel.
+int unmatched(const std::vector<bool>& a, const std::vector<bool>& b) {
+    int count = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            if (!a[y * kSize + x]) continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    near = near || (nx >= 0 && ny >= 0 && nx < kSize && ny < kSize &&
+                                    b[ny * kSize + nx]);
+                }
+            count += !near;
+        }
+    return count;
+}
+
+void drawImmediate(const void* what) {
+    const auto& xyz = *static_cast<const std::vector<GLdouble>*>(what);
+    glBegin(GL_LINE_STRIP);
+    for (std::size_t i = 0; i < xyz.size(); i += 3) glVertex3dv(&xyz[i]);
+    glEnd();
+}
+
+void drawReduced(const void* what) { static_cast<const ReducedPolyline*>(what)->draw(); }
+}  // namespace
+
+// A strip with far more vertices than pixels (200 laps over one loop) is
+// drawn with a few hundred vertices and lights the same pixels, give or take
+// one; a strip with about one vertex per pixel is drawn whole.
+TEST(ReducedPolylineGL, DrawsCrowdedStripsWithFewVerticesAndTheSamePixels) {
+    setUpView();
+    struct Case {
+        int laps, perLap;
+        bool reduced;
+    } cases[] = {{200, 500, true}, {1, 200, false}};
+    for (const Case& c : cases) {
+        const std::vector<GLdouble> xyz = loop(c.laps, c.perLap);
+        ReducedPolyline line;
+        line.assign(xyz);
+        const std::vector<bool> full = litPixels(drawImmediate, &xyz);
+        const std::vector<bool> reduced = litPixels(drawReduced, &line);
+        const std::size_t all = xyz.size() / 3;
+        if (c.reduced)
+            EXPECT_LT(line.drawnVertexCount(), all / 50) << c.laps << " laps";
+        else
+            EXPECT_EQ(line.drawnVertexCount(), all) << c.laps << " laps";
+        EXPECT_EQ(unmatched(full, reduced), 0) << c.laps << " laps";
+        EXPECT_EQ(unmatched(reduced, full), 0) << c.laps << " laps";
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Feedback and selection see every vertex; new vertices replace the old.
+TEST(ReducedPolylineGL, SendsEveryVertexOutsideRenderModeAndFollowsNewVertices) {
+    setUpView();
+    ReducedPolyline line;
+    line.assign(loop(200, 500));
+    std::vector<GLfloat> buffer(1 << 22);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    line.draw();
+    EXPECT_GT(glRenderMode(GL_RENDER), 0);
+    EXPECT_EQ(line.drawnVertexCount(), line.vertexCount());
+
+    line.assign(loop(1, 200));
+    line.draw();
+    EXPECT_EQ(line.drawnVertexCount(), 201u);
+    line.assign({});
+    line.draw();
+    EXPECT_EQ(line.drawnVertexCount(), 0u);
+}
