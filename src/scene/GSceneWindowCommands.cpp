@@ -186,9 +186,9 @@ void GSceneWindow::saveBVHFileAs() {
         !dialogs.confirmReplace(quotedName(path) + " already exists.\nDo you want to replace it?"))
         return;
     ReportRecorder reports;
-    RootSamples before = history->samplesBeforeSave();
     // glTF holds the figure as drawn; the motion and its edits stay as they are, unsaved.
     const bool gltf = hasGlbExtension(path);
+    RootSamples before = gltf ? RootSamples{} : history->samplesBeforeSave();
     const int code = gltf ? writeGlbFile(figure, path) : figure.writeFile(path);
     if (code != 0) {
         reportErrorCode(kSavePlace, code);

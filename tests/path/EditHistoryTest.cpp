@@ -152,6 +152,13 @@ const std::vector<Edit> kEdits = {
          r.figure.setAdjustRotation(false);
          r.history.recordEdit();
      }},
+    {"Keep Speed on",
+     [](HistoryRig& r) {
+         r.path.setKeepSpeed(true);
+         r.path.applyToFigure();
+         r.history.recordEdit();
+     }},
+    {"drag keeping the speed", [](HistoryRig& r) { r.drag(3, -40, 0, 25); }},
 };
 
 class EditHistoryCaptureTest : public ::testing::TestWithParam<const char*> {
@@ -200,6 +207,8 @@ TEST_P(EditHistoryCaptureTest, UndoAndRedoGiveBackEveryDrawnMotionBitForBit) {
 // them anew; the steps made before it are still given back exactly.
 TEST_P(EditHistoryCaptureTest, UndoAcrossSavesGivesBackWhatWasDrawnBeforeThem) {
     const Drawn loaded = rig.drawn();
+    kEdits[6].apply(rig);  // Keep Speed on: the re-lay also measures the stored curve's lengths
+    const Drawn keptSpeed = rig.drawn();
     kEdits[0].apply(rig);
     rig.save((dir / "first.bvh").string());
     const Drawn firstSaved = rig.drawn();
@@ -210,7 +219,7 @@ TEST_P(EditHistoryCaptureTest, UndoAcrossSavesGivesBackWhatWasDrawnBeforeThem) {
     const Drawn secondSaved = rig.drawn();
     kEdits[4].apply(rig);
 
-    const Drawn* const backwards[] = {&secondSaved, &secondEdit, &firstSaved, &loaded};
+    const Drawn* const backwards[] = {&secondSaved, &secondEdit, &firstSaved, &keptSpeed, &loaded};
     for (const Drawn* expected : backwards) {
         ASSERT_TRUE(rig.history.undo());
         EXPECT_TRUE(sameMotion(rig.drawn(), *expected)) << "undo to step " << rig.history.currentStep();
@@ -230,7 +239,7 @@ TEST_P(EditHistoryCaptureTest, UndoAcrossSavesGivesBackWhatWasDrawnBeforeThem) {
         ASSERT_NEAR(saved.z, loaded.roots[k].z, 1e-5) << "frame " << k;
     }
 
-    const Drawn* const forwards[] = {&firstSaved, &secondEdit, &secondSaved};
+    const Drawn* const forwards[] = {&keptSpeed, &firstSaved, &secondEdit, &secondSaved};
     for (const Drawn* expected : forwards) {
         ASSERT_TRUE(rig.history.redo());
         EXPECT_TRUE(sameMotion(rig.drawn(), *expected)) << "redo to step " << rig.history.currentStep();
