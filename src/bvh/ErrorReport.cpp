@@ -48,7 +48,6 @@ void ReportRecorder::add(Report report) {
 void reportError(const char* where, const char* message) {
     ReportRecorder::add({message});
     console() << "***** Error occured in: " << where << "  *******\n>> " << message << " <<\n";
-    if (ConsoleRedirect* redirect = ConsoleRedirect::active()) redirect->noteReport(message);
 }
 
 void reportError(const char* where, std::string message) { reportError(where, message.c_str()); }

@@ -14,11 +14,16 @@ ClipRead::ClipRead(const std::string& path) {
     bytes = error ? 0 : size;
     std::ostream discarded(nullptr);
     ConsoleRedirect redirect(discarded);
+    ReportRecorder reports;
     BVHReader reader(figure);
     reader.setLog(&log);
     code = reader.readFile(path);
-    detail = redirect.lastReport();
+    detail = firstReport(reports);
     if (!log.failureReason.empty()) detail += " (" + log.failureReason + ")";
+}
+
+std::string firstReport(const ReportRecorder& reports) {
+    return reports.reports().empty() ? "" : reports.reports().front().message;
 }
 
 void ClipRead::reportTo(FileReport& report) const {

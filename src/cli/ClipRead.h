@@ -22,3 +22,8 @@ struct ClipRead {
     // Adds the reader's failure and warnings to the report.
     void reportTo(FileReport& report) const;
 };
+
+class ReportRecorder;
+
+// The first of the recorded error reports: the most telling one.
+std::string firstReport(const ReportRecorder& reports);

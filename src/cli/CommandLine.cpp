@@ -34,7 +34,9 @@ public:
         for (const std::string& file : settings.files) {
             fs::path target = settings.out.empty() ? fs::path(file) : fs::path(settings.out) / fs::path(file).filename();
             if (extension) target.replace_extension(extension);
-            const std::string key = fs::weakly_canonical(target).string();
+            std::error_code error;
+            const fs::path resolved = fs::weakly_canonical(target, error);
+            const std::string key = (error ? fs::absolute(target) : resolved).lexically_normal().string();
             const auto [first, isNew] = owner.emplace(key, file);
             targets_[file] = {target.string(), isNew ? "" : first->second};
         }

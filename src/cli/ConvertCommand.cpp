@@ -1,4 +1,5 @@
 #include "bvh/Console.h"
+#include "bvh/ErrorReport.h"
 #include "cli/ClipRead.h"
 #include "cli/Commands.h"
 #include "gltf/GlbFile.h"
@@ -17,8 +18,9 @@ FileReport convertFile(const std::string& file, const std::string& output, doubl
 
     std::ostream discarded(nullptr);
     ConsoleRedirect redirect(discarded);
+    ReportRecorder reports;
     if (writeGlbFile(clip.figure, output, scale) != 0) {
-        report.fail(0, "cannot write " + output + ": " + redirect.lastReport());
+        report.fail(0, "cannot write " + output + ": " + firstReport(reports));
         return report;
     }
     report.lines.push_back(file + " -> " + output);

@@ -1,4 +1,5 @@
 #include "bvh/Console.h"
+#include "bvh/ErrorReport.h"
 #include "cli/ClipRead.h"
 #include "cli/Commands.h"
 
@@ -19,8 +20,9 @@ FileReport normalizeFile(const std::string& file, const std::string& output) {
 
     std::ostream discarded(nullptr);
     ConsoleRedirect redirect(discarded);
+    ReportRecorder reports;
     if (clip.figure.writeFile(output) != 0) {
-        report.fail(0, "cannot write " + output + ": " + redirect.lastReport());
+        report.fail(0, "cannot write " + output + ": " + firstReport(reports));
         return report;
     }
     // A new file gets the permissions of the one it was made from.
