@@ -155,7 +155,7 @@ void PathEditorUI::stepFrames(double count) { showFrame(frameSlider->value() + c
 // As choosing the "Free Camera" line does.
 void PathEditorUI::fitFreeCamera() {
     cameraBrowser->select(1);
-    sceneWindow->changeCameraMode(1);
+    sceneWindow->changeCameraMode(kFreeCamera);
 }
 
 std::string mainWindowTitle(const std::string& fileName, bool unsavedEdits) {

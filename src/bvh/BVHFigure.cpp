@@ -12,7 +12,7 @@
 namespace {
 // What the drawing prints when it stops at the pose's failed joint.
 void reportFailedWalk(const FigurePose& pose, int code) {
-    if (code == 16) reportBadRotationAxis();
+    if (code == kCodeBadAxis) reportBadRotationAxis();
     reportRotationFailed();
     for (std::size_t i = pose.failedNode(); pose.parent(i) != FigurePose::kNoNode; i = pose.parent(i))
         reportChildFailed();
@@ -113,10 +113,10 @@ double headingAngle(Vector3 v) {
 }
 
 int BVHFigure::computeBoundBox(int frameIndex, BoundBox* box) const {
-    if (!root) return 14;
+    if (!root) return kCodeNoRoot;
     if (frameIndex < 0 || frameIndex >= numFrames) {
         reportError("BVHFigure::drawFigure()", "Frameindex out of bound.");
-        return 15;
+        return kCodeFrameOutOfRange;
     }
     box->resetTo(getRootPosition(frameIndex));
     thread_local FigurePose pose;

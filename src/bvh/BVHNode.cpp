@@ -23,7 +23,7 @@ int BVHNode::setName(StrVec tokens) {
 int BVHNode::setOffset(StrVec tokens) {
     if (tokens.size() < 4) {
         reportError("DataContainer::setData()", "Not enough values in offset string to fill offsets.");
-        return 11;
+        return kCodeOffsetTooShort;
     }
     offset = Vector3(toDouble(tokens[1]), toDouble(tokens[2]), toDouble(tokens[3]));
     return 0;

@@ -8,21 +8,21 @@ int DataContainer::setSchema(StrVec tokens) {
     const char* where = "DataContainer::setSchema()";
     if (tokens.size() < 2) {
         reportError(where, "String Vector Less Than 2");
-        return 5;
+        return kCodeSchemaSpace;
     }
     std::string keyword = tokens[0];
     if (toUpper(keyword) != BVHKeywords[KW_CHANNELS].match) {
         reportError(where, "Incorrect BVH key word to read Schema: ", tokens[0]);
-        return 6;
+        return kCodeBadKeyword;
     }
     format.numChannels = toInt(tokens[1]);
     if (format.numChannels <= 0 || format.numChannels > 6) {
         reportError(where, "Then number of channels should between 1-6.", tokens[1]);
-        return 7;
+        return kCodeChannelCount;
     }
     if (static_cast<std::size_t>(format.numChannels) + 2 > tokens.size()) {
         reportError(where, "Not enough channels to read in. (Size of StrVec too small).");
-        return 8;
+        return kCodeSchemaTooShort;
     }
     for (int i = 0; i < format.numChannels; ++i) {
         const int code = format.SetChannel(i, tokens[i + 2]);
@@ -50,7 +50,7 @@ int DataContainer::setData(const StrVec& tokens, int& index) {
     const int n = format.channelCount();
     if (index < 0 || static_cast<std::size_t>(index) + n > tokens.size()) {
         reportError("DataContainer::setData()", "Not enough data in string vector to fill data.");
-        return 9;
+        return kCodeDataTooShort;
     }
     Vector3 t;
     Vector3 r;

@@ -27,7 +27,7 @@ int DataFormat::SetChannel(int index, std::string name) {
         }
     }
     reportError("DataFormat::SetChannel() - Known datatype:", name);
-    return 3;
+    return kCodeUnknownDatatype;
 }
 
 bool DataFormat::declares(int type) const {

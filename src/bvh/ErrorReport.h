@@ -3,10 +3,35 @@
 #include <string>
 #include <vector>
 
-// Error codes 0..21 index this table; 0 is success.
+// The error codes by what they report; they index the message table, 0 is
+// success. Operations return them as int.
+enum ErrorCode : int {
+    kCodeOkay = 0,
+    kCodeTaskFailed = 1,
+    kCodeCapsFailed = 2,
+    kCodeUnknownDatatype = 3,
+    kCodeFileMissing = 4,
+    kCodeSchemaSpace = 5,
+    kCodeBadKeyword = 6,
+    kCodeChannelCount = 7,
+    kCodeSchemaTooShort = 8,
+    kCodeDataTooShort = 9,
+    kCodeNullNode = 10,
+    kCodeOffsetTooShort = 11,
+    kCodeUnknownTag = 12,
+    kCodeNoFrameTime = 13,
+    kCodeNoRoot = 14,
+    kCodeFrameOutOfRange = 15,
+    kCodeBadAxis = 16,
+    kCodeTooFewPathPoints = 17,
+    kCodeCannotOpenOutput = 18,
+    kCodeNothingToWrite = 19,
+    kCodeMalformed = 20,
+    kCodeNoHierarchy = 21,
+};
 constexpr int kNumErrorCodes = 22;
 // The read found no ROOT joint: the input is not a BVH hierarchy at all.
-constexpr int kNoRootCode = 21;
+constexpr int kNoRootCode = kCodeNoHierarchy;
 extern const char* const ErrorMessages[kNumErrorCodes];
 
 // The table message of code; a code outside the table reads as "Task Failed".

@@ -1,6 +1,7 @@
 #include "bvh/FigurePose.h"
 
 #include "bvh/BVHFigure.h"
+#include "bvh/ErrorReport.h"
 #include "geometry/BoundBox.h"
 #include "geometry/SinCos.h"
 
@@ -9,10 +10,10 @@
 namespace {
 // 0 when the joint can be turned at the frame, else the drawing's code.
 int rotationStatus(const DataContainer& data, int frameIndex) {
-    if (frameIndex < 0 || static_cast<std::size_t>(frameIndex) >= data.rotations.size()) return 15;
+    if (frameIndex < 0 || static_cast<std::size_t>(frameIndex) >= data.rotations.size()) return kCodeFrameOutOfRange;
     const ChannelDesc* channels = data.format.channels;
     for (int i = 0; i < data.format.channelCount(); ++i)
-        if (channels[i].type == ROTATE && (channels[i].axis < 0 || channels[i].axis > 2)) return 16;
+        if (channels[i].type == ROTATE && (channels[i].axis < 0 || channels[i].axis > 2)) return kCodeBadAxis;
     return 0;
 }
 // Poses are mostly taken frame after frame; each joint's samples are a stream
@@ -42,8 +43,8 @@ int FigurePose::evaluate(const BVHFigure& figure, int frameIndex) {
     angles_.clear();
     failedNode_ = kNoNode;
     failure_ = 0;
-    if (!figure.root) return 14;
-    if (frameIndex < 0 || frameIndex >= figure.numFrames) return 15;
+    if (!figure.root) return kCodeNoRoot;
+    if (frameIndex < 0 || frameIndex >= figure.numFrames) return kCodeFrameOutOfRange;
 
     pending_.clear();
     pending_.push_back({figure.root.get(), kNoNode});

@@ -18,10 +18,10 @@ int BVHFigure::drawFigure(int frameIndex, int shadowPass, BoundBox* box) const {
 
 int BVHFigure::drawFigure(int frameIndex, int shadowPass, bool skeleton, bool skin, bool joints,
                           BoundBox* box) const {
-    if (!root) return 14;
+    if (!root) return kCodeNoRoot;
     if (frameIndex < 0 || frameIndex >= numFrames) {
         reportError("BVHFigure::drawFigure()", "Frameindex out of bound.");
-        return 15;
+        return kCodeFrameOutOfRange;
     }
     getRootPosition(frameIndex).glTranslate();
     if (adjustRotation) glRotated(yawTrack[frameIndex].y, 0.0, 1.0, 0.0);

@@ -5,7 +5,7 @@
 #include <GL/gl.h>
 
 int DataContainer::pushRotation(int frameIndex) const {
-    if (frameIndex < 0 || static_cast<std::size_t>(frameIndex) >= rotations.size()) return 15;
+    if (frameIndex < 0 || static_cast<std::size_t>(frameIndex) >= rotations.size()) return kCodeFrameOutOfRange;
     const Vector3& r = rotations[frameIndex];
     for (int i = 0; i < format.channelCount(); ++i) {
         const ChannelDesc& c = format.channels[i];
@@ -16,7 +16,7 @@ int DataContainer::pushRotation(int frameIndex) const {
             case 2: glRotated(r.z, 0.0, 0.0, 1.0); break;
             default:
                 reportBadRotationAxis();
-                return 16;
+                return kCodeBadAxis;
         }
     }
     return 0;

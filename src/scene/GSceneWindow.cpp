@@ -31,7 +31,7 @@ GSceneWindow::GSceneWindow(int x, int y, int w, int h)
     ensureGlutInitialised();
     sceneSize = 60.0;
     sceneCentre = Vector3(0, 0.5 * sceneSize, 0);
-    cameraMode = 1;
+    cameraMode = kFreeCamera;
     resetFreeCamera();
     rotationCamera.setCentre(sceneCentre.x, sceneCentre.y, sceneCentre.z);
     rotationCamera.setRadius(kRotationRadius);
@@ -137,7 +137,7 @@ void GSceneWindow::setMode(int mode) {
 }
 
 void GSceneWindow::resetFreeCamera() {
-    if (cameraMode == 1) fitFreeCamera();
+    if (cameraMode == kFreeCamera) fitFreeCamera();
     damage(1);
 }
 
@@ -151,8 +151,8 @@ void GSceneWindow::fitFreeCamera() {
 }
 
 GCamera& GSceneWindow::currentCamera() {
-    if (cameraMode >= 2 && cameraMode <= 4) return followCamera;
-    if (cameraMode >= 5 && cameraMode <= 7) return rotationCamera;
+    if (isFollowMode(cameraMode)) return followCamera;
+    if (isRotationMode(cameraMode)) return rotationCamera;
     return freeCamera;
 }
 
@@ -184,12 +184,6 @@ int GSceneWindow::currentFrame() const {
 int GSceneWindow::clampedFrame() const {
     return std::clamp(currentFrame(), 0, std::max(figure.numFrames - 1, 0));
 }
-
-namespace {
-bool isFollowMode(int mode) { return mode >= 2 && mode <= 4; }
-bool isRotationMode(int mode) { return mode >= 5 && mode <= 7; }
-bool targetsBoxCentre(int mode) { return mode == 3 || mode == 6; }
-}  // namespace
 
 void GSceneWindow::setupView(bool resetProjection) {
     glMatrixMode(GL_PROJECTION);

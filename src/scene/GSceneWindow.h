@@ -7,6 +7,7 @@
 #include "path/ControlPoint.h"
 #include "path/EditHistory.h"
 #include "path/PathEdit.h"
+#include "scene/CameraMode.h"
 #include "scene/Dialogs.h"
 
 #include <FL/Fl_Gl_Window.H>
@@ -134,7 +135,7 @@ public:
     // camera distances, the light's fall-off) are multiplied by this, so a clip
     // in metres looks as the same clip in centimetres: see unitScaleFor.
     double unitScale = 1.0;
-    int cameraMode = 1;
+    int cameraMode = kFreeCamera;
     BVHFigure figure;
     PathEdit pathEdit{figure};
     bool pointPressed = false;

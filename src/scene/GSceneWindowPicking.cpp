@@ -76,9 +76,9 @@ void GSceneWindow::dragMouse(GCamera& cam) {
     if (dragButton == FL_LEFT_MOUSE) {
         if (pickedName > 0) dragPickedPoint(cam);
         damage(1);
-    } else if (cameraMode == 1 && dragButton == FL_RIGHT_MOUSE) {
+    } else if (cameraMode == kFreeCamera && dragButton == FL_RIGHT_MOUSE) {
         orbitCamera(cam);
-    } else if (cameraMode == 1 && dragButton == FL_MIDDLE_MOUSE) {
+    } else if (cameraMode == kFreeCamera && dragButton == FL_MIDDLE_MOUSE) {
         zoomCamera(cam);
     }
 }

@@ -1,6 +1,6 @@
 #include "path/ControlPoint.h"
 
-#include "GLCapture.h"
+#include "GLFeedback.h"
 #include "GLTestContext.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ TEST_F(ControlPointGLTest, CubeEmitsSixFacesWithTheirNormalsAndCorners) {
     const auto colourOfNormal = lightOneChannelPerAxisDirection();
     const ControlPoint cube(ControlPoint::PathPoint, 0.1, -0.2, 0.05, 0.6, 5);
 
-    const auto primitives = captureFeedback([&] { cube.draw(false); });
+    const auto primitives = capturePrimitives([&] { cube.draw(false); });
 
     // Each face: its four corners (signs times half the edge), in emission order.
     const std::map<std::array<int, 3>, std::vector<std::array<int, 3>>> faces = {
@@ -147,7 +147,7 @@ TEST_P(ControlPointColourTest, DrawsInTheColourOfItsKindSelectionAndPass) {
     ControlPoint point(c.kind, 2, 3, -1, 4, 7);
     if (c.selected) point.toggleSelected();
 
-    const auto primitives = captureFeedback([&] { point.draw(c.shadow); });
+    const auto primitives = capturePrimitives([&] { point.draw(c.shadow); });
 
     if (!c.drawsAnything) {
         EXPECT_TRUE(primitives.empty());

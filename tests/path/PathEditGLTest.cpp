@@ -1,6 +1,6 @@
 #include "path/PathEdit.h"
 
-#include "GLCapture.h"
+#include "GLFeedback.h"
 #include "GLTestContext.h"
 #include "bvh/BVHFigure.h"
 #include "path/ControlPoint.h"
@@ -57,7 +57,7 @@ TEST_P(PathStripTest, EachSegmentIsOneStripThroughItsSamples) {
     path.frameSpacing = c.frameSpacing;
 
     int result = -1;
-    const auto primitives = captureFeedback([&] { result = path.draw(false); });
+    const auto primitives = capturePrimitives([&] { result = path.draw(false); });
     const auto segments = lineSegments(primitives);
 
     EXPECT_EQ(result, 0);
@@ -102,7 +102,7 @@ TEST_F(PathEditGLTest, ShadowPassDrawsTheSameStripsInBlack) {
     use(points);
     path.frameSpacing = 2;
 
-    const auto segments = lineSegments(captureFeedback([&] { path.draw(true); }));
+    const auto segments = lineSegments(capturePrimitives([&] { path.draw(true); }));
 
     ASSERT_EQ(segments.size(), 4u * 4u);
     for (const auto& segment : segments)
@@ -116,7 +116,7 @@ TEST_F(PathEditGLTest, ThreeOrFewerPointsDrawNothingAndKeepTheColour) {
         path.addPoint(p);
         for (bool shadow : {false, true}) {
             int result = -1;
-            EXPECT_TRUE(captureFeedback([&] { result = path.draw(shadow); }).empty());
+            EXPECT_TRUE(capturePrimitives([&] { result = path.draw(shadow); }).empty());
             EXPECT_EQ(result, 0);
         }
     }

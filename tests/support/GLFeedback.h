@@ -1,5 +1,11 @@
 #pragma once
 
+// What OpenGL received while a drawing ran, in a real context: GL_FEEDBACK
+// primitives (window coordinates, the same points back in eye coordinates,
+// RGBA colour) and GL_SELECT hit names.
+
+#include "geometry/Vector3.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -7,11 +13,9 @@
 #include <set>
 #include <vector>
 
-// Real-context captures of what a drawer emits: GL_FEEDBACK primitives
-// (window coordinates plus RGBA colour) and GL_SELECT hit names.
-
 struct FeedbackVertex {
     std::array<double, 3> window;
+    Vector3 p;  // the window point unprojected: eye coordinates, after the modelview matrix
     std::array<float, 4> colour;
 };
 
@@ -20,8 +24,15 @@ struct FeedbackPrimitive {
     std::vector<FeedbackVertex> vertices;
 };
 
+// Every primitive draw emits, in emission order.
 template <class Draw>
-std::vector<FeedbackPrimitive> captureFeedback(Draw draw) {
+std::vector<FeedbackPrimitive> capturePrimitives(Draw draw) {
+    const GLdouble identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
     static std::vector<GLfloat> buffer(1 << 22);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
     glRenderMode(GL_FEEDBACK);
@@ -30,8 +41,8 @@ std::vector<FeedbackPrimitive> captureFeedback(Draw draw) {
     std::vector<FeedbackPrimitive> primitives;
     GLint i = 0;
     auto readVertex = [&] {
-        FeedbackVertex v{{buffer[i], buffer[i + 1], buffer[i + 2]},
-                         {buffer[i + 3], buffer[i + 4], buffer[i + 5], buffer[i + 6]}};
+        FeedbackVertex v{{buffer[i], buffer[i + 1], buffer[i + 2]}, {}, {buffer[i + 3], buffer[i + 4], buffer[i + 5], buffer[i + 6]}};
+        gluUnProject(v.window[0], v.window[1], v.window[2], identity, projection, viewport, &v.p.x, &v.p.y, &v.p.z);
         i += 7;
         return v;
     };
@@ -50,6 +61,24 @@ std::vector<FeedbackPrimitive> captureFeedback(Draw draw) {
     return primitives;
 }
 
+// The lines and polygons of a drawing, apart.
+struct Feedback {
+    std::vector<std::array<FeedbackVertex, 2>> lines;
+    std::vector<std::vector<FeedbackVertex>> polygons;
+};
+
+template <class Draw>
+Feedback captureFeedback(Draw draw) {
+    Feedback result;
+    for (const FeedbackPrimitive& p : capturePrimitives(draw)) {
+        if (p.token == GL_LINE_TOKEN || p.token == GL_LINE_RESET_TOKEN)
+            result.lines.push_back({p.vertices[0], p.vertices[1]});
+        else if (p.token == GL_POLYGON_TOKEN)
+            result.polygons.push_back(p.vertices);
+    }
+    return result;
+}
+
 // The line segments of line primitives, in emission order. A strip of V
 // vertices arrives as V - 1 segments; this Mesa marks none of them with
 // GL_LINE_RESET_TOKEN, so strips show only through which segments exist.
@@ -59,6 +88,20 @@ inline std::vector<std::array<FeedbackVertex, 2>> lineSegments(const std::vector
         if (p.token == GL_LINE_TOKEN || p.token == GL_LINE_RESET_TOKEN)
             segments.push_back({p.vertices[0], p.vertices[1]});
     return segments;
+}
+
+// An orthographic view of the cube [-5, 5]^3, so that test trees are not clipped.
+inline void useTestProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-5, 5, -5, 5, -5, 5);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+inline GLint modelviewStackDepth() {
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    return depth;
 }
 
 // Window coordinates of an object-space point under the current matrices.
