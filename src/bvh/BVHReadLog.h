@@ -24,7 +24,6 @@ struct BVHReadLog {
     std::int64_t framesLine = 0;
     std::int64_t frameTimeLine = 0;
     std::int64_t declaredFrames = 0;
-    std::vector<std::int64_t> frameLines;  // the line of every frame read
     std::vector<Warning> warnings;
     std::int64_t failureLine = 0;  // where the read failed, 0 when it did not
     std::string failureReason;     // why the file could not be opened

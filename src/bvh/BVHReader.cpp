@@ -346,10 +346,7 @@ int BVHReader::readMotionData(std::string_view line) {
         }
         code = read.code;
         noteNonFinite(read.nonFinite);
-        if (log_ && code == 0) {
-            log_->frameLines.push_back(lineNumber_);
-            if (read.index != read.tokens) logLeftOverValues(read);
-        }
+        if (log_ && code == 0 && read.index != read.tokens) logLeftOverValues(read);
     }
     ++frameCounter_;
     return code;

@@ -42,11 +42,8 @@ void checkMotion(const ClipRead& clip, FileReport& report) {
 }  // namespace
 
 FileReport checkFile(const std::string& file) {
-    FileReport report;
-    report.file = file;
     const ClipRead clip(file);
-    report.bytes = clip.bytes;
-    clip.reportTo(report);
+    FileReport report = clip.report();
     if (!clip.loaded()) return report;
     checkJoints(clip, report);
     checkMotion(clip, report);

@@ -2,11 +2,11 @@
 
 #include "bvh/BVHFigure.h"
 #include "bvh/BVHReadLog.h"
+#include "cli/FileReport.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
-
-struct FileReport;
 
 // A BVH file read with the reader's console lines kept off the terminal (one
 // file per thread), and what the read met, line by line.
@@ -16,14 +16,15 @@ struct ClipRead {
     int code = 0;        // the reader's result
     std::string detail;  // the reader's own words for a failure
     std::uint64_t bytes = 0;  // the file's size
+    std::string path;
 
     explicit ClipRead(const std::string& path);
     bool loaded() const { return code == 0; }
-    // Adds the reader's failure and warnings to the report.
-    void reportTo(FileReport& report) const;
+    // A report on the file that holds the reader's failure and warnings.
+    FileReport report() const;
 };
 
-class ReportRecorder;
-
-// The first of the recorded error reports: the most telling one.
-std::string firstReport(const ReportRecorder& reports);
+// Runs write (which returns a writer's code) with its console lines kept off
+// the terminal. On a code other than 0 the report fails with the writer's
+// reason and the result is false; on success the report tells where it wrote.
+bool writeOutput(FileReport& report, const std::string& output, const std::function<int()>& write);

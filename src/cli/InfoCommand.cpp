@@ -2,13 +2,9 @@
 #include "cli/ClipRead.h"
 #include "cli/Commands.h"
 
-
 FileReport infoFile(const std::string& file) {
-    FileReport report;
-    report.file = file;
     const ClipRead clip(file);
-    report.bytes = clip.bytes;
-    clip.reportTo(report);
+    FileReport report = clip.report();
     report.json = {{"file", file}};
     if (!clip.loaded()) {
         report.json["error"] = report.findings.front().message;

@@ -30,6 +30,20 @@ TEST(ConvertCommand, WarnsWhereTheFileCannotTimeTheAnimation) {
               file + ":18: warning: the frame time is not a positive number: frames written 1/30 s apart\n");
 }
 
+TEST(ConvertCommand, AnOutputThatCannotBeWrittenFailsItsFileAndNoOther) {
+    const auto dir = makeTempDir("convert");
+    const std::string blocked = writeFixture(dir / "blocked.bvh", clipText());
+    const std::string fine = writeFixture(dir / "fine.bvh", clipText());
+    fs::create_directory(dir / "blocked.glb");
+    const CliResult result = runCli({"convert", "--to", "glb", blocked, fine});
+    EXPECT_EQ(result.status, 2);
+    const std::string target = (dir / "blocked.glb").string();
+    EXPECT_EQ(result.out, blocked + ": error: cannot write " + target + ": Error, can't open file name '" + target +
+                              "'\n" + fine + " -> " + (dir / "fine.glb").string() +
+                              "\n2 files: 1 ok, 0 warned, 1 failed\n");
+    EXPECT_TRUE(fs::is_directory(target));
+}
+
 TEST(ConvertCommand, ArgumentErrorsStopBeforeAnyFileIsTouched) {
     const auto dir = makeTempDir("convert");
     const std::string file = writeFixture(dir / "clip.bvh", clipText());
