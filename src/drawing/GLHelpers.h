@@ -22,6 +22,16 @@ inline void applyMaterial(bool shadowPass, const Material& m, GLenum light) {
     applyMaterial(shadowPass, m.colour, light, m.ambient, m.diffuse, m.specular);
 }
 
+// Saves groups of OpenGL state (glPushAttrib bits) for its lifetime, so that
+// a drawing pass leaves the state as it found it.
+class AttribSave {
+public:
+    explicit AttribSave(GLbitfield mask) { glPushAttrib(mask); }
+    ~AttribSave() { glPopAttrib(); }
+    AttribSave(const AttribSave&) = delete;
+    AttribSave& operator=(const AttribSave&) = delete;
+};
+
 // Prints one pending OpenGL error to standard error as
 // "OpenGL Error (file %s: line %d): %s\n".
 void checkGLError(int line, const char* file);

@@ -50,12 +50,14 @@ void buildShadowMatrix(const GLfloat light[4], GLfloat matrix[16]) {
 // the front faces of an opaque figure, and under the other half of a shadow,
 // which covers the same pixels. The additive ghosts show them.
 void drawFigureFrame(const BVHFigure& figure, int frame, bool shadow, bool ghost) {
-    const bool cull = shadow || !ghost;
-    if (cull) glEnable(GL_CULL_FACE);
-    glPushMatrix();
-    const int code = figure.drawFigure(frame, shadow, nullptr);
-    glPopMatrix();
-    if (cull) glDisable(GL_CULL_FACE);
+    int code = 0;
+    {
+        const AttribSave saved(GL_ENABLE_BIT);
+        if (shadow || !ghost) glEnable(GL_CULL_FACE);
+        glPushMatrix();
+        code = figure.drawFigure(frame, shadow, nullptr);
+        glPopMatrix();
+    }
     if (code != 0) reportErrorCode("GSceneWindow::draw_figure()", code);
 }
 
@@ -89,6 +91,7 @@ void drawLightsAndShadows(GSceneWindow& view) {
 
         GLfloat shadowMatrix[16];
         buildShadowMatrix(shadowLight, shadowMatrix);
+        const AttribSave saved(GL_ENABLE_BIT | GL_CURRENT_BIT);
         glDisable(GL_LIGHTING);
         glPushMatrix();
         // Maps every point (x, y, z) to (x, shadow height, z).
@@ -100,12 +103,15 @@ void drawLightsAndShadows(GSceneWindow& view) {
         glMultMatrixf(shadowMatrix);
         view.draw_scene(true);
         glPopMatrix();
-        glEnable(GL_LIGHTING);
     }
 }
 
+// Each pass below restores the state it changes: the light colours the
+// materials set, blending, stencil, clipping and what it enables.
+constexpr GLbitfield kPassState = GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT;
+
 void drawNormalPass(GSceneWindow& view) {
-    glEnable(GL_COLOR_MATERIAL);
+    const AttribSave saved(kPassState);
     CHECK_GL_ERROR();
     glPushMatrix();
     view.draw_scene(false);
@@ -115,6 +121,7 @@ void drawNormalPass(GSceneWindow& view) {
 
 // The figure mirrored under the floor, only where the floor is.
 void drawReflection(GSceneWindow& view) {
+    const AttribSave saved(kPassState | GL_STENCIL_BUFFER_BIT | GL_TRANSFORM_BIT | GL_POLYGON_BIT);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_ALWAYS, 1, 1);
@@ -132,19 +139,15 @@ void drawReflection(GSceneWindow& view) {
     glScaled(1, -1, 1);
     glFrontFace(GL_CW);  // the mirror turns the facing of every triangle
     view.draw_figure(false);
-    glFrontFace(GL_CCW);
     glPopMatrix();
-    glDisable(GL_CLIP_PLANE0);
-    glDisable(GL_STENCIL_TEST);
 }
 
 void drawTranslucentFloor(GSceneWindow& view) {
+    const AttribSave saved(kPassState);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_LIGHTING);
     view.draw_floor(false);
-    glEnable(GL_LIGHTING);
-    glDisable(GL_BLEND);
 }
 }  // namespace
 
@@ -153,6 +156,8 @@ void GSceneWindow::draw() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
+    // The lit passes take each element's colour as its material.
+    glEnable(GL_COLOR_MATERIAL);
     glShadeModel(GL_SMOOTH);
 
     setupView(true);
@@ -226,12 +231,12 @@ void GSceneWindow::draw_figure(bool shadow) {
     if (figure.root && frameSlider && figure.numFrames > 0) {
         const int current = currentFrame();
         if (strobing && strobeFrameDelay > 0) {
+            const AttribSave saved(GL_COLOR_BUFFER_BIT);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_DST_ALPHA);
             const int oldest = current - numStrobes * strobeFrameDelay;
             for (int f = current - strobeFrameDelay; f >= 0 && f > oldest; f -= strobeFrameDelay)
                 drawFigureFrame(figure, f, shadow, true);
-            glDisable(GL_BLEND);
         }
         drawFigureFrame(figure, current, shadow, false);
     }

@@ -270,3 +270,29 @@ TEST_F(DrawingTest, LightSitsAtTheMarkerInWorldCoordinates) {
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
     EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0));
 }
+
+// A frame, strobed or not, leaves blending and the light colours the
+// materials set as they were before it.
+TEST_F(DrawingTest, AFrameLeavesTheStateItChangesAsItFoundIt) {
+    std::vector<Vector3> placements;
+    for (int f = 0; f < 13; ++f) placements.push_back({-72.0 + 12 * f, 0, 0});
+    load(placements);
+    view.setFrame(10);
+    for (bool strobing : {false, true}) {
+        view.scene().setStrobing(strobing);
+        view.render();  // the lights of a frame are set at its start
+        GLfloat diffuse[4], after[4];
+        glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ZERO);
+        view.render();
+        EXPECT_FALSE(glIsEnabled(GL_BLEND)) << strobing;
+        GLint source = 0, destination = 0;
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        glGetIntegerv(GL_BLEND_DST, &destination);
+        EXPECT_EQ(source, GL_ONE) << strobing;
+        EXPECT_EQ(destination, GL_ZERO) << strobing;
+        glGetLightfv(GL_LIGHT0, GL_DIFFUSE, after);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], diffuse[i]) << strobing;
+    }
+}
