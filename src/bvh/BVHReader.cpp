@@ -404,6 +404,7 @@ void BVHReader::fillPlacementTrack() {
     const std::vector<Vector3>& samples = figure_.root->data.positions;
     const std::size_t n = std::min(samples.size(), figure_.placementTrack.size());
     std::copy_n(samples.begin(), n, figure_.placementTrack.begin());
+    figure_.tracksChanged();
 }
 
 void BVHReader::logNode(bool endSite) {
