@@ -88,6 +88,19 @@ Triple decompose(const Matrix m, int i, int j, int k, const Triple& reference) {
     return distance(second, reference) < distance(first, reference) ? second : first;
 }
 
+bool threeAxes(const std::vector<int>& axes) {
+    return axes.size() == 3 && axes[0] != axes[1] && axes[1] != axes[2] && axes[0] != axes[2];
+}
+
+// The angles of m in the order of the three axes, nearest the current ones.
+void assignAngles(const std::vector<int>& axes, const Matrix m, Vector3& angles) {
+    const Triple reference{component(angles, axes[0]), component(angles, axes[1]), component(angles, axes[2])};
+    const Triple turned = decompose(m, axes[0], axes[1], axes[2], reference);
+    component(angles, axes[0]) = turned.a;
+    component(angles, axes[1]) = turned.b;
+    component(angles, axes[2]) = turned.c;
+}
+
 bool othersZero(const std::vector<int>& axes, const Vector3& angles) {
     return std::all_of(axes.begin(), axes.end(),
                        [&](int axis) { return axis == 1 || component(angles, axis) == 0.0; });
@@ -108,14 +121,17 @@ bool turnRotation(const DataFormat& format, Vector3& angles, double yawDegrees) 
         angles.y += yawDegrees;
         return true;
     }
-    if (axes.size() != 3 || axes[0] == axes[1] || axes[1] == axes[2] || axes[0] == axes[2]) return false;
+    if (!threeAxes(axes)) return false;
     Matrix m;
     axisRotation(1, yawDegrees, m);
     for (int axis : axes) rotateBy(m, axis, component(angles, axis));
-    const Triple reference{component(angles, axes[0]), component(angles, axes[1]), component(angles, axes[2])};
-    const Triple turned = decompose(m, axes[0], axes[1], axes[2], reference);
-    component(angles, axes[0]) = turned.a;
-    component(angles, axes[1]) = turned.b;
-    component(angles, axes[2]) = turned.c;
+    assignAngles(axes, m, angles);
+    return true;
+}
+
+bool setRotationAngles(const DataFormat& format, const double m[3][3], Vector3& angles) {
+    const std::vector<int> axes = rotationAxes(format);
+    if (!threeAxes(axes)) return false;
+    assignAngles(axes, m, angles);
     return true;
 }

@@ -19,3 +19,11 @@ Vector3 turnAboutY(const Vector3& v, double yawDegrees);
 // leaves the angles) when the schema's rotation channels cannot express the
 // turn: no rotation channel, or fewer than three distinct rotation axes.
 bool turnRotation(const DataFormat& format, Vector3& angles, double yawDegrees);
+
+// Replaces `angles` (degrees, by axis) of a joint with the schema `format` by
+// the angles, in the schema's channel order, of the rotation m (rows by
+// columns, turning column vectors, as the joint's channels compose it, the
+// first channel outermost); among equivalent triples the one nearest the
+// previous values is chosen. Returns false (and leaves the angles) when the
+// schema lacks three distinct rotation axes.
+bool setRotationAngles(const DataFormat& format, const double m[3][3], Vector3& angles);

@@ -136,3 +136,31 @@ TEST(RootTurn, TurnAboutYMatchesTheDrawingTurn) {
     EXPECT_EQ(v.y, 2.0);
     EXPECT_NEAR(v.z, -1.0, 1e-15);
 }
+
+// A rotation read back into angles in every channel order draws the same
+// rotation, and stays next to the angles it replaces.
+TEST(RootTurn, RotationAnglesOfAMatrixDrawItNearThePreviousAngles) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> angle(-180.0, 180.0), nudge(-3.0, 3.0);
+    for (const StrVec& order : kOrders) {
+        const DataFormat format = schema(order);
+        for (int i = 0; i < 200; ++i) {
+            const Vector3 previous(angle(random) * 2, angle(random) / 2.0, angle(random) * 3);
+            const Vector3 wanted(previous.x + nudge(random), previous.y + nudge(random), previous.z + nudge(random));
+            const Matrix target = jointRotation(format, wanted);
+            double m[3][3];
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) m[r][c] = target[r][c];
+            Vector3 angles = previous;
+            ASSERT_TRUE(setRotationAngles(format, m, angles));
+            expectSameRotation(jointRotation(format, angles), target);
+            EXPECT_NEAR(angles.x, wanted.x, 1e-6);
+            EXPECT_NEAR(angles.y, wanted.y, 1e-6);
+            EXPECT_NEAR(angles.z, wanted.z, 1e-6);
+        }
+    }
+    Vector3 untouched(1, 2, 3);
+    const double m[3][3] = {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
+    EXPECT_FALSE(setRotationAngles(schema({"CHANNELS", "2", "Xrotation", "Yrotation"}), m, untouched));
+    EXPECT_TRUE(sameBits(untouched, Vector3(1, 2, 3)));
+}
