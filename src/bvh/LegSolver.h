@@ -1,13 +1,12 @@
 #pragma once
 
 #include "bvh/Rotation3.h"
-#include "geometry/Vector3.h"
 
 // Where the three joints of a leg stand, in one frame of reference.
 struct LegPoints {
-    Vector3 hip;
-    Vector3 knee;
-    Vector3 ankle;
+    Vec3 hip;
+    Vec3 knee;
+    Vec3 ankle;
 };
 
 // The turns that put the ankle on its target: `hip` turns the whole leg about
@@ -24,4 +23,4 @@ struct LegTurns {
 // Bone lengths never change; a target out of reach is pulled back onto the
 // hip-target line just inside reach (or to where the leg already reaches, if
 // that is further), so the knee never snaps straight.
-LegTurns solveLeg(const LegPoints& leg, const Vector3& target);
+LegTurns solveLeg(const LegPoints& leg, const Vec3& target);

@@ -74,7 +74,7 @@ Triple nearestTurns(Triple t, const Triple& reference) {
 Triple decompose(const Matrix m, int i, int j, int k, const Triple& reference) {
     const double sign = (j == (i + 1) % 3) ? 1.0 : -1.0;  // +1 for cyclic orders
     const double b = std::asin(std::clamp(sign * m[i][k], -1.0, 1.0)) * kDegrees;
-    if (std::hypot(m[i][i], m[i][j]) < 1e-9) {
+    if (m[i][i] * m[i][i] + m[i][j] * m[i][j] < 1e-18) {  // hypot below 1e-9
         Matrix rest;
         std::copy(&m[0][0], &m[0][0] + 9, &rest[0][0]);
         rotateBy(rest, k, -reference.c);  // rest = R_i(a) R_j(b)
@@ -93,7 +93,7 @@ bool threeAxes(const std::vector<int>& axes) {
 }
 
 // The angles of m in the order of the three axes, nearest the current ones.
-void assignAngles(const std::vector<int>& axes, const Matrix m, Vector3& angles) {
+void assignAngles(const int* axes, const Matrix m, Vector3& angles) {
     const Triple reference{component(angles, axes[0]), component(angles, axes[1]), component(angles, axes[2])};
     const Triple turned = decompose(m, axes[0], axes[1], axes[2], reference);
     component(angles, axes[0]) = turned.a;
@@ -125,13 +125,15 @@ bool turnRotation(const DataFormat& format, Vector3& angles, double yawDegrees) 
     Matrix m;
     axisRotation(1, yawDegrees, m);
     for (int axis : axes) rotateBy(m, axis, component(angles, axis));
-    assignAngles(axes, m, angles);
+    assignAngles(axes.data(), m, angles);
     return true;
 }
 
-bool setRotationAngles(const DataFormat& format, const double m[3][3], Vector3& angles) {
-    const std::vector<int> axes = rotationAxes(format);
-    if (!threeAxes(axes)) return false;
-    assignAngles(axes, m, angles);
+bool threeRotationAxes(const DataFormat& format, int axes[3]) {
+    const std::vector<int> found = rotationAxes(format);
+    if (!threeAxes(found)) return false;
+    std::copy(found.begin(), found.end(), axes);
     return true;
 }
+
+void setRotationAngles(const int axes[3], const double m[3][3], Vector3& angles) { assignAngles(axes, m, angles); }

@@ -20,10 +20,12 @@ Vector3 turnAboutY(const Vector3& v, double yawDegrees);
 // turn: no rotation channel, or fewer than three distinct rotation axes.
 bool turnRotation(const DataFormat& format, Vector3& angles, double yawDegrees);
 
-// Replaces `angles` (degrees, by axis) of a joint with the schema `format` by
-// the angles, in the schema's channel order, of the rotation m (rows by
-// columns, turning column vectors, as the joint's channels compose it, the
-// first channel outermost); among equivalent triples the one nearest the
-// previous values is chosen. Returns false (and leaves the angles) when the
-// schema lacks three distinct rotation axes.
-bool setRotationAngles(const DataFormat& format, const double m[3][3], Vector3& angles);
+// The rotation axes of a schema in channel order, when it has exactly three
+// distinct ones; false otherwise.
+bool threeRotationAxes(const DataFormat& format, int axes[3]);
+
+// Replaces `angles` (degrees, by axis) by the angles about the three axes, in
+// that order (from threeRotationAxes), of the rotation m (rows by columns,
+// turning column vectors, as a joint's channels compose it, the first axis
+// outermost); among equivalent triples the one nearest the previous values.
+void setRotationAngles(const int axes[3], const double m[3][3], Vector3& angles);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+double Vec3::length() const { return std::sqrt(x * x + y * y + z * z); }
+
 Rotation3 Rotation3::operator*(const Rotation3& b) const {
     Rotation3 p;
     for (int r = 0; r < 3; ++r)
@@ -18,7 +20,10 @@ Rotation3 Rotation3::transposed() const {
 
 Rotation3 Rotation3::yaw(double degrees) {
     const double radians = degrees * 3.14159265358979323846 / 180.0;
-    const double c = std::cos(radians), s = std::sin(radians);
+    return yaw(std::cos(radians), std::sin(radians));
+}
+
+Rotation3 Rotation3::yaw(double c, double s) {
     Rotation3 r;
     r.m[0][0] = c;
     r.m[0][2] = s;
@@ -28,12 +33,8 @@ Rotation3 Rotation3::yaw(double degrees) {
 }
 
 namespace {
-Vector3 cross(const Vector3& a, const Vector3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // Rodrigues' formula for the unit axis n and the angle with cosine c, sine s.
-Rotation3 aboutAxis(const Vector3& n, double c, double s) {
+Rotation3 aboutAxis(const Vec3& n, double c, double s) {
     const double k = 1 - c;
     Rotation3 r;
     r.m[0][0] = c + k * n.x * n.x;
@@ -49,16 +50,28 @@ Rotation3 aboutAxis(const Vector3& n, double c, double s) {
 }
 }  // namespace
 
-Rotation3 Rotation3::between(const Vector3& a, const Vector3& b) {
-    const double la = a.length(), lb = b.length();
-    if (la == 0 || lb == 0) return {};
-    const Vector3 u = a.scaled(1 / la), v = b.scaled(1 / lb);
-    const Vector3 axis = cross(u, v);
-    const double s = axis.length(), c = u.dot(v);
-    if (s > 1e-12) return aboutAxis(axis.scaled(1 / s), c, s);
-    if (c > 0) return {};
-    // Opposite: a half turn about any axis perpendicular to a.
-    const Vector3 helper = std::fabs(u.x) < 0.9 ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
-    const Vector3 n = cross(u, helper);
-    return aboutAxis(n.scaled(1 / n.length()), -1, 0);
+// With v = u x w and c = u . w for the unit directions u, w of a and b, the
+// rotation is c I + [v]x + v v^T / (1 + c): one root and one division.
+Rotation3 Rotation3::between(const Vec3& a, const Vec3& b) {
+    const double scale = std::sqrt(a.dot(a) * b.dot(b));
+    if (scale == 0) return {};
+    const Vec3 v = a.cross(b) * (1 / scale);
+    const double c = a.dot(b) / scale;
+    if (c < -1 + 1e-12) {
+        // Opposite: a half turn about any axis perpendicular to a.
+        const Vec3 n = a.cross(std::fabs(a.x) < 0.9 * a.length() ? Vec3(1, 0, 0) : Vec3(0, 1, 0));
+        return aboutAxis(n * (1 / n.length()), -1, 0);
+    }
+    const double k = 1 / (1 + c);
+    Rotation3 r;
+    r.m[0][0] = c + k * v.x * v.x;
+    r.m[0][1] = k * v.x * v.y - v.z;
+    r.m[0][2] = k * v.x * v.z + v.y;
+    r.m[1][0] = k * v.y * v.x + v.z;
+    r.m[1][1] = c + k * v.y * v.y;
+    r.m[1][2] = k * v.y * v.z - v.x;
+    r.m[2][0] = k * v.z * v.x - v.y;
+    r.m[2][1] = k * v.z * v.y + v.x;
+    r.m[2][2] = c + k * v.z * v.z;
+    return r;
 }

@@ -2,12 +2,30 @@
 
 #include "geometry/Vector3.h"
 
+// Inline vector arithmetic for the per-frame leg correction, where the
+// out-of-line virtual operations of Vector3 would cost most of the time.
+struct Vec3 {
+    double x = 0, y = 0, z = 0;
+
+    Vec3() = default;
+    Vec3(double x, double y, double z) : x(x), y(y), z(z) {}
+    explicit Vec3(const Vector3& v) : x(v.x), y(v.y), z(v.z) {}
+    Vector3 toVector3() const { return {x, y, z}; }
+
+    Vec3 operator+(const Vec3& b) const { return {x + b.x, y + b.y, z + b.z}; }
+    Vec3 operator-(const Vec3& b) const { return {x - b.x, y - b.y, z - b.z}; }
+    Vec3 operator*(double s) const { return {x * s, y * s, z * s}; }
+    double dot(const Vec3& b) const { return x * b.x + y * b.y + z * b.z; }
+    Vec3 cross(const Vec3& b) const { return {y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x}; }
+    double length() const;
+};
+
 // A rotation as a 3 x 3 matrix by rows, turning column vectors: the small
 // algebra the leg correction needs.
 struct Rotation3 {
     double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
-    Vector3 apply(const Vector3& v) const {
+    Vec3 apply(const Vec3& v) const {
         return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
                 m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
     }
@@ -16,7 +34,9 @@ struct Rotation3 {
 
     // The turn by `degrees` about +Y, as glRotated(degrees, 0, 1, 0) turns.
     static Rotation3 yaw(double degrees);
+    // The same from the angle's cosine and sine.
+    static Rotation3 yaw(double cosine, double sine);
     // The smallest rotation that turns the direction of a into that of b
     // (a half turn about an axis perpendicular to a when they are opposite).
-    static Rotation3 between(const Vector3& a, const Vector3& b);
+    static Rotation3 between(const Vec3& a, const Vec3& b);
 };

@@ -30,6 +30,21 @@ void PathEdit::applyToFigure() {
         applyKeepingSpeed();
     else
         walkMotion(APPLY);
+    placeFeet();
+}
+
+void PathEdit::placeFeet() {
+    if (!figure.root || !(keepFeetPlanted || locatePlants)) {
+        footPlanting.restore(figure);
+        return;
+    }
+    if (!footPlanting.captured()) footPlanting.capture(figure);
+    if (keepFeetPlanted) {
+        footPlanting.apply(figure);
+    } else {
+        footPlanting.restore(figure);
+        footPlanting.locate(figure);
+    }
 }
 
 void PathEdit::storeFigureOffsets() {

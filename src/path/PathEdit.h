@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bvh/FootPlanting.h"
 #include "geometry/Vector3.h"
 #include "path/CubicSegment.h"
 
@@ -26,8 +27,16 @@ public:
     void applyToFigure();
     void storeFigureOffsets();
     // When on, the apply pass places every frame at the distance along the
-    // curve that it had travelled along the curve of the last store pass.
+    // curve that it had travelled along the curve of the last store pass,
+    // its sway offset turned with the path when both Adjust switches are on.
     void setKeepSpeed(bool on) { keepSpeed = on; }
+    // When on, every apply pass holds the feet still while they stand.
+    void setKeepFeetPlanted(bool on) { keepFeetPlanted = on; }
+    // When on, every apply pass finds where the feet stand, corrected or not.
+    void setLocatePlants(bool on) { locatePlants = on; }
+    // The figure's motion was replaced or saved: find its plants anew.
+    void forgetFootPlants() { footPlanting.forget(); }
+    const FootPlanting& plants() const { return footPlanting; }
 
     int numPoints() const { return static_cast<int>(points.size()); }
     const ControlPoint& point(int i) const { return *points[i]; }
@@ -41,6 +50,8 @@ public:
     int frameSpacing = 10;
     int curveKind = 2;
     bool keepSpeed = false;
+    bool keepFeetPlanted = false;
+    bool locatePlants = false;
 
 private:
     void drawConstantVelocityPath(WalkMode mode);
@@ -66,6 +77,7 @@ private:
 
     void storeSpeedReference(const std::vector<CubicSegment>& segments);
     void applyKeepingSpeed();
+    void placeFeet();
 
     void fillBasis();
     void formPhantomPoints();
@@ -81,9 +93,12 @@ private:
     Vector3 phantomEnd;
 
     // Per frame, from the last store pass: the distance travelled along the
-    // curve and the curve's heading there in degrees.
+    // curve and the curve's heading there, in degrees and as a horizontal
+    // unit direction.
     std::vector<double> referenceDistances;
     std::vector<double> referenceHeadings;
+    std::vector<Vector3> referenceDirections;
+    FootPlanting footPlanting;
 
     // What the drawing library keeps between draws (each segment's vertex
     // array); opaque here, so that the path holds no OpenGL type.

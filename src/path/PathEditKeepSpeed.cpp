@@ -1,7 +1,9 @@
 // The apply pass that keeps the motion's progress along the path: each frame
 // goes to the distance along the current curve that it had travelled along
 // the curve of the last store pass, so its speed and stride stay as captured
-// wherever the curve was stretched or shortened.
+// wherever the curve was stretched or shortened. Its sway offset turns with
+// the path (when the figure turns with it), so that the root keeps its stride
+// relative to the way the figure faces.
 #include "path/PathEdit.h"
 
 #include "bvh/BVHFigure.h"
@@ -38,6 +40,19 @@ PathPlace placeAt(const std::vector<CubicSegment>& segments, const ArcLengthTabl
     if (speed == 0.0) return {end, tangent};
     return {end.plus(tangent.scaled((s - table.length()) / speed)), tangent};
 }
+
+// The horizontal unit direction of v, (0, 0, 1) for a vertical v.
+Vector3 flatDirection(const Vector3& v) {
+    const double length = std::hypot(v.x, v.z);
+    return length > 0 ? Vector3(v.x / length, 0, v.z / length) : Vector3(0, 0, 1);
+}
+
+// The offset turned about +Y by the angle from direction `from` to `to`.
+Vector3 turnedOffset(const Vector3& offset, const Vector3& from, const Vector3& to) {
+    const double c = from.x * to.x + from.z * to.z;
+    const double s = from.z * to.x - from.x * to.z;
+    return {c * offset.x + s * offset.z, offset.y, -s * offset.x + c * offset.z};
+}
 }  // namespace
 
 void PathEdit::storeSpeedReference(const std::vector<CubicSegment>& segments) {
@@ -45,11 +60,14 @@ void PathEdit::storeSpeedReference(const std::vector<CubicSegment>& segments) {
     const std::size_t frames = static_cast<std::size_t>(assignableFrames());
     referenceDistances.assign(frames, 0.0);
     referenceHeadings.assign(frames, 0.0);
+    referenceDirections.assign(frames, Vector3());
     const double samples = 2.0 * frameSpacing;
     walkFrameSlots([&](int k, int i, int j) {
         const double t = j / samples;
+        const Vector3 tangent = segments[i].derivative(t);
         referenceDistances[k] = table.distanceAt({i, t});
-        referenceHeadings[k] = heading(segments[i].derivative(t));
+        referenceHeadings[k] = heading(tangent);
+        referenceDirections[k] = flatDirection(tangent);
     });
 }
 
@@ -58,9 +76,15 @@ void PathEdit::applyKeepingSpeed() {
     const std::vector<CubicSegment> segments = cubicSegments();
     const ArcLengthTable table(segments);
     const int frames = std::min(assignableFrames(), static_cast<int>(referenceDistances.size()));
+    const bool turnOffsets = figure.adjustOffsets && figure.adjustRotation;
     int step = 0;
     for (int k = 0; k < frames; ++k) {
         const PathPlace place = placeAt(segments, table, referenceDistances[k], step);
-        figure.placePathFrame(k, place.point, heading(place.tangent) - referenceHeadings[k]);
+        Vector3 at = place.point;
+        if (turnOffsets) {
+            const Vector3& offset = figure.offsetTrack[k];
+            at = at.plus(turnedOffset(offset, referenceDirections[k], flatDirection(place.tangent)).minus(offset));
+        }
+        figure.placePathFrame(k, at, heading(place.tangent) - referenceHeadings[k]);
     }
 }

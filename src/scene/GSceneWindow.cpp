@@ -102,14 +102,22 @@ void GSceneWindow::setShowJoints(bool on) {
 
 void GSceneWindow::setAdjustOffsets(bool on) {
     figure.setAdjustOffsets(on);
+    reLayIfItDependsOnAdjusting();
     recordEdit();
     damage(1);
 }
 
 void GSceneWindow::setAdjustRotation(bool on) {
     figure.setAdjustRotation(on);
+    reLayIfItDependsOnAdjusting();
     recordEdit();
     damage(1);
+}
+
+// The plain re-lay reads the Adjust switches when drawing; Keep Speed turns
+// the offsets and Keep Feet Planted bends the legs by them when re-laying.
+void GSceneWindow::reLayIfItDependsOnAdjusting() {
+    if (figure.root && (pathEdit.keepSpeed || pathEdit.keepFeetPlanted)) pathEdit.applyToFigure();
 }
 
 void GSceneWindow::setFieldOfView(double degrees) {

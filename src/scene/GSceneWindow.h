@@ -159,6 +159,7 @@ private:
     void fitControlsToClip();
     void rebuildPath();
     void rescaleScene();
+    void reLayIfItDependsOnAdjusting();
     void applyUnitScale(double scale);
     void finishSave(const std::string& writtenName, RootSamples before);
     void replacePathPoints(const std::vector<Vector3>& positions);

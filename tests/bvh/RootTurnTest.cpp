@@ -152,15 +152,16 @@ TEST(RootTurn, RotationAnglesOfAMatrixDrawItNearThePreviousAngles) {
             for (int r = 0; r < 3; ++r)
                 for (int c = 0; c < 3; ++c) m[r][c] = target[r][c];
             Vector3 angles = previous;
-            ASSERT_TRUE(setRotationAngles(format, m, angles));
+            int axes[3];
+            ASSERT_TRUE(threeRotationAxes(format, axes));
+            setRotationAngles(axes, m, angles);
             expectSameRotation(jointRotation(format, angles), target);
             EXPECT_NEAR(angles.x, wanted.x, 1e-6);
             EXPECT_NEAR(angles.y, wanted.y, 1e-6);
             EXPECT_NEAR(angles.z, wanted.z, 1e-6);
         }
     }
-    Vector3 untouched(1, 2, 3);
-    const double m[3][3] = {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
-    EXPECT_FALSE(setRotationAngles(schema({"CHANNELS", "2", "Xrotation", "Yrotation"}), m, untouched));
-    EXPECT_TRUE(sameBits(untouched, Vector3(1, 2, 3)));
+    int axes[3];
+    EXPECT_FALSE(threeRotationAxes(schema({"CHANNELS", "2", "Xrotation", "Yrotation"}), axes));
+    EXPECT_FALSE(threeRotationAxes(schema({"CHANNELS", "3", "Xrotation", "Yrotation", "Xrotation"}), axes));
 }

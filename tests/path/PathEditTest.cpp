@@ -2,6 +2,7 @@
 
 #include "SharedData.h"
 #include "bvh/BVHFigure.h"
+#include "bvh/RootTurn.h"
 #include "path/ControlPoint.h"
 
 #include <gtest/gtest.h>
@@ -402,6 +403,7 @@ TEST_F(KeepSpeedTest, FramesKeepTheirDistanceAlongTheEditedPath) {
     editMiddlePoint();
     path.applyToFigure();
     const std::vector<double> plain = travelled();
+    figure.setAdjustOffsets(false);  // placements on the curve itself
     path.setKeepSpeed(true);
     path.applyToFigure();
     const std::vector<double> kept = travelled();
@@ -419,6 +421,27 @@ TEST_F(KeepSpeedTest, FramesKeepTheirDistanceAlongTheEditedPath) {
     }
 }
 
+// With both Adjust switches on, each frame's sway offset turns with the path:
+// the root stands at its curve place plus the offset turned by the yaw.
+TEST_F(KeepSpeedTest, OffsetsTurnWithThePath) {
+    REQUIRE_SHARED_BVH(figure8_walk);
+    load(figure8_walkPath);
+    editMiddlePoint();
+    path.setKeepSpeed(true);
+    figure.setAdjustOffsets(false);
+    path.applyToFigure();
+    const std::vector<Vector3> onCurve = figure.placementTrack;
+    figure.setAdjustOffsets(true);
+    path.applyToFigure();
+    double largestTurn = 0;
+    for (int k = 0; k < frames(); ++k) {
+        const Vector3 turned = turnAboutY(figure.offsetTrack[k], figure.yawTrack[k].y);
+        ASSERT_LE(figure.getRootPosition(k).minus(onCurve[k].plus(turned)).length(), 1e-9 * size()) << "frame " << k;
+        largestTurn = std::max(largestTurn, std::fabs(figure.yawTrack[k].y));
+    }
+    EXPECT_GT(largestTurn, 20.0);
+}
+
 // The path shrunk to 60 % about its first point: the frames that had
 // travelled further than the new path is long run on along its end tangent.
 TEST_F(KeepSpeedTest, PastTheEndFramesRunOnAlongTheEndTangent) {
@@ -431,6 +454,7 @@ TEST_F(KeepSpeedTest, PastTheEndFramesRunOnAlongTheEndTangent) {
         const Vector3 q = first.plus(p.getPosition().minus(first).scaled(0.6));
         p.setPosition(q.x, q.y, q.z);
     }
+    figure.setAdjustOffsets(false);
     path.setKeepSpeed(true);
     path.applyToFigure();
 

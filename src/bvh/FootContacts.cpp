@@ -1,0 +1,163 @@
+#include "bvh/FootContacts.h"
+
+#include "bvh/BVHFigure.h"
+#include "bvh/FigurePose.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+namespace {
+struct RestNode {
+    const BVHNode* node;
+    Vector3 position;
+};
+
+// Every node below `top` (included) with its rest position, in pre-order.
+std::vector<RestNode> restPose(const BVHNode& top, const Vector3& at) {
+    std::vector<RestNode> nodes;
+    std::vector<RestNode> pending{{&top, at}};
+    while (!pending.empty()) {
+        const RestNode next = pending.back();
+        pending.pop_back();
+        nodes.push_back(next);
+        for (auto child = next.node->children.rbegin(); child != next.node->children.rend(); ++child)
+            pending.push_back({child->get(), next.position.plus((*child)->offset)});
+    }
+    return nodes;
+}
+
+// The lowest of the nodes that pass `keep` (an End Site wins a tie); null if none.
+template <class Keep>
+const BVHNode* lowest(const std::vector<RestNode>& nodes, Keep keep) {
+    const RestNode* best = nullptr;
+    for (const RestNode& n : nodes) {
+        if (!keep(*n.node)) continue;
+        if (!best || n.position.y < best->position.y ||
+            (n.position.y == best->position.y && n.node->isLeaf() && !best->node->isLeaf()))
+            best = &n;
+    }
+    return best ? best->node : nullptr;
+}
+
+bool namedLikeAFoot(const BVHNode& node) {
+    std::string name = node.name;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name.find("foot") != std::string::npos || name.find("toe") != std::string::npos ||
+           name.find("ankle") != std::string::npos;
+}
+
+bool hasThreeRotations(const BVHNode& node) {
+    int rotations = 0;
+    for (int i = 0; i < node.data.format.channelCount(); ++i)
+        if (node.data.format.channels[i].type == ROTATE) ++rotations;
+    return rotations == 3 && !node.isLeaf();
+}
+
+// Hip, knee and ankle: the ends of the two longest consecutive bones above the foot.
+void findLegJoints(FootChain& foot, const BVHNode& branch) {
+    std::vector<const BVHNode*> chain;
+    for (const BVHNode* n = foot.point; n && n != branch.parent; n = n->parent) chain.insert(chain.begin(), n);
+    double best = 0;
+    for (std::size_t i = 0; i + 2 < chain.size(); ++i) {
+        const double length = chain[i + 1]->offset.length() + chain[i + 2]->offset.length();
+        if (length <= best || !hasThreeRotations(*chain[i]) || !hasThreeRotations(*chain[i + 1]) ||
+            !hasThreeRotations(*chain[i + 2]))
+            continue;
+        best = length;
+        foot.hip = chain[i];
+        foot.knee = chain[i + 1];
+        foot.ankle = chain[i + 2];
+    }
+}
+
+const BVHNode* hips(const BVHNode& root) {
+    const BVHNode* n = &root;
+    while (n->children.size() == 1) n = n->children.front().get();
+    return n;
+}
+}  // namespace
+
+std::vector<FootChain> findFeet(const BVHFigure& figure) {
+    if (!figure.root) return {};
+    const BVHNode* top = hips(*figure.root);
+    std::vector<std::vector<RestNode>> branches;
+    double deepest = 0;
+    for (const auto& child : top->children) {
+        branches.push_back(restPose(*child, child->offset));
+        for (const RestNode& n : branches.back()) deepest = std::min(deepest, n.position.y);
+    }
+    std::vector<FootChain> feet;
+    for (std::size_t b = 0; b < branches.size(); ++b) {
+        const auto& nodes = branches[b];
+        const bool reachesDown = deepest < 0 && lowest(nodes, [](const BVHNode&) { return true; }) &&
+                                 std::any_of(nodes.begin(), nodes.end(),
+                                             [&](const RestNode& n) { return n.position.y <= deepest / 2; });
+        FootChain foot;
+        foot.point = reachesDown ? lowest(nodes, [](const BVHNode&) { return true; }) : lowest(nodes, namedLikeAFoot);
+        if (!foot.point) continue;
+        findLegJoints(foot, *top->children[b]);
+        feet.push_back(foot);
+    }
+    return feet;
+}
+
+double restHeight(const BVHFigure& figure) {
+    if (!figure.root) return 0;
+    double top = 0, bottom = 0;
+    for (const RestNode& n : restPose(*figure.root, Vector3())) {
+        top = std::max(top, n.position.y);
+        bottom = std::min(bottom, n.position.y);
+    }
+    return top - bottom;
+}
+
+std::vector<ContactRun> findContacts(const std::vector<Vector3>& track, double frameTime, double figureHeight) {
+    const int frames = static_cast<int>(track.size());
+    if (frames < 2 || !(figureHeight > 0)) return {};
+    const double dt = frameTime > 0 && std::isfinite(frameTime) ? frameTime : 1.0 / 30;
+    double floor = track[0].y;
+    for (const Vector3& p : track) floor = std::min(floor, p.y);
+    std::vector<ContactRun> runs;
+    bool on = false;
+    for (int k = 0; k < frames; ++k) {
+        const int a = std::max(k - 1, 0), b = std::min(k + 1, frames - 1);
+        const double speed = track[b].minus(track[a]).length() / ((b - a) * dt);
+        const double scale = on ? kHysteresis : 1.0;
+        const bool low = track[k].y - floor <= scale * kContactHeight * figureHeight;
+        const bool still = speed <= scale * kContactSpeed * figureHeight;
+        if (low && still && !on) runs.push_back({k, k});
+        on = low && still;
+        if (on) runs.back().last = k;
+    }
+    std::erase_if(runs, [](const ContactRun& r) { return r.last - r.first + 1 < kMinimumRun; });
+    return runs;
+}
+
+SkateSum measureSkate(const std::vector<Vector3>& track, const std::vector<ContactRun>& runs) {
+    SkateSum sum;
+    for (const ContactRun& run : runs) {
+        sum.frames += run.last - run.first + 1;
+        for (int k = run.first + 1; k <= run.last && k < static_cast<int>(track.size()); ++k)
+            sum.travel += std::hypot(track[k].x - track[k - 1].x, track[k].z - track[k - 1].z);
+    }
+    return sum;
+}
+
+double SkateSum::percentOf(double figureHeight) const {
+    return frames > 0 && figureHeight > 0 ? 100.0 * travel / frames / figureHeight : 0.0;
+}
+
+std::vector<std::vector<Vector3>> footTracks(const BVHFigure& figure, const std::vector<FootChain>& feet) {
+    std::vector<std::vector<Vector3>> tracks(feet.size());
+    FigurePose pose;
+    std::unordered_map<const BVHNode*, std::size_t> index;
+    for (int k = 0; k < figure.numFrames; ++k) {
+        pose.evaluate(figure, k);
+        if (index.empty())
+            for (std::size_t i = 0; i < pose.size(); ++i) index[&pose.node(i)] = i;
+        for (std::size_t f = 0; f < feet.size(); ++f) tracks[f].push_back(pose.position(index.at(feet[f].point)));
+    }
+    return tracks;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "bvh/FootContacts.h"
+#include "bvh/Rotation3.h"
+#include "geometry/Vector3.h"
+
+#include <vector>
+
+class BVHFigure;
+class BVHNode;
+
+// The figure's placement at one frame as the drawing applies it: the root
+// position, then the yaw when "Adjust Rotation" is on.
+struct Placement {
+    Vec3 at;
+    double yaw = 0;
+    Rotation3 turn;
+
+    Placement(const BVHFigure& figure, int k);
+    Vec3 toWorld(const Vec3& own) const { return turn.apply(own) + at; }
+    // The inverse turn is the transposed one.
+    Vec3 toOwn(const Vec3& world) const {
+        const Vec3 d = world - at;
+        const auto& m = turn.m;
+        return {m[0][0] * d.x + m[1][0] * d.y + m[2][0] * d.z, m[0][1] * d.x + m[1][1] * d.y + m[2][1] * d.z,
+                m[0][2] * d.x + m[1][2] * d.y + m[2][2] * d.z};
+    }
+};
+
+// Holds each foot still on the floor while it stands, after the root has been
+// re-laid along an edited path. The contact runs are found once in the motion
+// as it is when captured (a load, a save); every later re-lay puts each run
+// at one place, where the re-lay puts the foot at the run's middle frame, by
+// turning hip and knee (the ankle keeping its orientation to the floor as
+// in the captured motion, turned by the path at the middle frame) and blends
+// the correction out over a few frames on each side. The corrected angles are
+// written into the joints' own rotation samples, in their channel order, so
+// that the drawing, the pose and the writer all see them; restore() puts the
+// captured angles back.
+class FootPlanting {
+public:
+    struct Plant {
+        int foot = 0;
+        ContactRun run;
+        Vector3 position;  // where the foot is held
+    };
+
+    // Takes the figure as drawn now as the motion to correct from.
+    void capture(BVHFigure& figure);
+    // Drops the capture (the figure's motion was replaced or saved).
+    void forget();
+    bool captured() const { return capturedRoot != nullptr; }
+
+    // Restores, then corrects every plant for the figure's current re-lay.
+    void apply(BVHFigure& figure);
+    // Puts the captured angles back if they were corrected.
+    void restore(BVHFigure& figure);
+    // The plants where the current re-lay puts them, without correcting.
+    void locate(const BVHFigure& figure);
+
+    const std::vector<Plant>& plants() const { return plants_; }
+
+private:
+    // One frame of one leg that a plant corrects, in the figure's own frame
+    // of reference (its placement and yaw at capture time taken out).
+    struct LegFrame {
+        int frame = 0;
+        int plant = 0;
+        double weight = 0;
+        Rotation3 parent, hip, knee, ankle;  // world rotations of the joints
+        Vec3 hipAt, kneeAt, ankleAt, pointAt;
+        Vector3 hipAngles, kneeAngles, ankleAngles;  // as captured
+    };
+    struct Leg {
+        FootChain chain;
+        int hipAxes[3], kneeAxes[3], ankleAxes[3];
+        std::vector<LegFrame> frames;
+    };
+
+    void planLeg(Leg& leg, const std::vector<ContactRun>& runs, int frames, double frameTime);
+    Vec3 plantPosition(const BVHFigure& figure, const Plant& plant) const;
+    void correct(BVHFigure& figure, const Leg& leg, const LegFrame& f) const;
+    bool holds(const BVHFigure& figure) const;
+
+    std::vector<Leg> legs;
+    std::vector<Plant> plants_;
+    // Per plant: where it is held, and the figure's placement at its middle frame.
+    std::vector<Vec3> plantPositions;
+    std::vector<Placement> plantTurns;
+    const BVHNode* capturedRoot = nullptr;
+    int capturedFrames = 0;
+    bool corrected = false;
+};
