@@ -284,6 +284,10 @@ void PathEditorUI::buildNaturalEditsBar() {
     naturalEditsBar = makeFrame(5, 775, 1070, 30, FL_DOWN_FRAME);
     keepSpeedButton = addToggle(15, 778, 135, 24, "Keep Speed", 0, dispatch<&PathEditorUI::keepSpeedToggled>,
                                 &GSceneWindow::setKeepSpeed);
+    keepFeetPlantedButton = addToggle(160, 778, 160, 24, "Keep Feet Planted", 0,
+                                      dispatch<&PathEditorUI::keepFeetPlantedToggled>, &GSceneWindow::setKeepFeetPlanted);
+    showPlantsButton = addToggle(330, 778, 135, 24, "Show Plants", 0, dispatch<&PathEditorUI::showPlantsToggled>,
+                                 &GSceneWindow::setShowPlants);
     naturalEditsBar->resizable(nullptr);  // the switches stay at the left
     naturalEditsBar->end();
 }
@@ -347,6 +351,14 @@ void PathEditorUI::adjustRotationToggled(Fl_Widget* widget, void*) {
 
 void PathEditorUI::keepSpeedToggled(Fl_Widget* widget, void*) {
     sceneWindow->setKeepSpeed(isOn(widget));
+}
+
+void PathEditorUI::keepFeetPlantedToggled(Fl_Widget* widget, void*) {
+    sceneWindow->setKeepFeetPlanted(isOn(widget));
+}
+
+void PathEditorUI::showPlantsToggled(Fl_Widget* widget, void*) {
+    sceneWindow->setShowPlants(isOn(widget));
 }
 
 void PathEditorUI::showActualPathToggled(Fl_Widget* widget, void*) {

@@ -62,6 +62,8 @@ public:
     // Under the view: the current frame, its time, the frame count and the
     // load's warnings.
     Fl_Box* statusLine = nullptr;
+    Fl_Light_Button* keepFeetPlantedButton = nullptr;
+    Fl_Light_Button* showPlantsButton = nullptr;
 
 private:
     using Handler = void (PathEditorUI::*)(Fl_Widget*, void*);
@@ -109,6 +111,8 @@ private:
     void adjustOffsetsToggled(Fl_Widget* widget, void* data);
     void adjustRotationToggled(Fl_Widget* widget, void* data);
     void keepSpeedToggled(Fl_Widget* widget, void* data);
+    void keepFeetPlantedToggled(Fl_Widget* widget, void* data);
+    void showPlantsToggled(Fl_Widget* widget, void* data);
     void showActualPathToggled(Fl_Widget* widget, void* data);
     void showSkeletonToggled(Fl_Widget* widget, void* data);
     void showSkinToggled(Fl_Widget* widget, void* data);

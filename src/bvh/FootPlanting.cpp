@@ -13,6 +13,7 @@ namespace {
 constexpr double kBlendSeconds = 0.04;
 constexpr int kFewestBlendFrames = 2;
 constexpr int kMostBlendFrames = 10;
+constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 
 double smoothStep(double x) { return x * x * (3 - 2 * x); }
 
@@ -48,21 +49,6 @@ bool hasAngles(const BVHNode* node, int frames) {
     return node->data.rotations.size() >= static_cast<std::size_t>(frames);
 }
 
-// The turn from the figure's yaw at this frame to the plant's, by the share
-// `weight` of the shorter way round (yaws differ by whole turns where
-// headings wrap).
-Rotation3 ankleTurn(const Placement& here, const Placement& plant, double weight) {
-    if (weight == 1.0) {
-        const double c = here.turn.m[0][0], s = here.turn.m[0][2];
-        const double pc = plant.turn.m[0][0], ps = plant.turn.m[0][2];
-        return Rotation3::yaw(pc * c + ps * s, ps * c - pc * s);
-    }
-    return Rotation3::yaw(weight * std::remainder(plant.yaw - here.yaw, 360.0));
-}
-
-struct ChainIndex {
-    std::size_t parent, hip, knee, ankle, point;
-};
 }  // namespace
 
 Placement::Placement(const BVHFigure& figure, int k)
@@ -72,7 +58,7 @@ void FootPlanting::forget() {
     legs.clear();
     plants_.clear();
     plantPositions.clear();
-    plantTurns.clear();
+    plantYaws.clear();
     capturedRoot = nullptr;
     capturedFrames = 0;
     corrected = false;
@@ -99,18 +85,12 @@ void FootPlanting::capture(BVHFigure& figure) {
     if (legs.empty()) return;
 
     FigurePose pose;
-    std::unordered_map<const BVHNode*, std::size_t> index;
     std::vector<ChainIndex> chains;
     std::vector<std::vector<Vector3>> tracks(legs.size());
     for (int k = 0; k < frames; ++k) {
         pose.evaluate(figure, k);
         if (pose.size() == 0) return forget();
-        if (chains.empty()) {
-            for (std::size_t i = 0; i < pose.size(); ++i) index[&pose.node(i)] = i;
-            for (const Leg& leg : legs)
-                chains.push_back({pose.parent(index.at(leg.chain.hip)), index.at(leg.chain.hip), index.at(leg.chain.knee),
-                                  index.at(leg.chain.ankle), index.at(leg.chain.point)});
-        }
+        if (chains.empty()) chains = chainIndices(pose);
         // The captured motion's own placement is its root sample, unturned.
         const Placement placement(figure, k);
         for (std::size_t l = 0; l < legs.size(); ++l)
@@ -120,8 +100,34 @@ void FootPlanting::capture(BVHFigure& figure) {
     for (std::size_t l = 0; l < legs.size(); ++l)
         planLeg(legs[l], findContacts(tracks[l], figure.frameTime, height), frames, figure.frameTime);
 
+    fill(figure, pose, chains, false);
+}
+
+void FootPlanting::recapture(BVHFigure& figure) {
+    if (!holds(figure)) return;
+    restore(figure);
+    FigurePose pose;
+    pose.evaluate(figure, 0);
+    fill(figure, pose, chainIndices(pose), true);
+}
+
+// Where each leg's joints stand in a pose's list of nodes.
+std::vector<FootPlanting::ChainIndex> FootPlanting::chainIndices(const FigurePose& pose) const {
+    std::unordered_map<const BVHNode*, std::size_t> index;
+    for (std::size_t i = 0; i < pose.size(); ++i) index[&pose.node(i)] = i;
+    std::vector<ChainIndex> chains;
+    for (const Leg& leg : legs)
+        chains.push_back({pose.parent(index.at(leg.chain.hip)), index.at(leg.chain.hip), index.at(leg.chain.knee),
+                          index.at(leg.chain.ankle), index.at(leg.chain.point)});
+    return chains;
+}
+
+// The legs at every frame a plant corrects, as the figure is drawn now, with
+// its placement and yaw taken out.
+void FootPlanting::fill(const BVHFigure& figure, FigurePose& pose, const std::vector<ChainIndex>& chains,
+                        bool rebasing) {
     std::vector<std::size_t> next(legs.size(), 0);
-    for (int k = 0; k < frames; ++k) {
+    for (int k = 0; k < figure.numFrames; ++k) {
         bool evaluated = false;
         for (std::size_t l = 0; l < legs.size(); ++l) {
             if (next[l] >= legs[l].frames.size() || legs[l].frames[next[l]].frame != k) continue;
@@ -131,7 +137,14 @@ void FootPlanting::capture(BVHFigure& figure) {
             const Rotation3 unturn = placement.turn.transposed();
             LegFrame& f = legs[l].frames[next[l]++];
             const ChainIndex& c = chains[l];
-            f.parent = unturn * rotationOf(pose.transform(c.parent));
+            const Rotation3 parent = unturn * rotationOf(pose.transform(c.parent));
+            // A save bakes the figure's yaw into the root's own rotation:
+            // the parent's turn since the last fill is that yaw.
+            if (rebasing) {
+                const Rotation3 baked = parent * f.parent.transposed();
+                f.bakedYaw += std::atan2(baked.m[0][2], baked.m[0][0]) * kDegrees;
+            }
+            f.parent = parent;
             f.hip = unturn * rotationOf(pose.transform(c.hip));
             f.knee = unturn * rotationOf(pose.transform(c.knee));
             f.ankle = unturn * rotationOf(pose.transform(c.ankle));
@@ -175,22 +188,22 @@ void FootPlanting::planLeg(Leg& leg, const std::vector<ContactRun>& runs, int fr
     }
 }
 
-Vec3 FootPlanting::plantPosition(const BVHFigure& figure, const Plant& plant) const {
+const FootPlanting::LegFrame& FootPlanting::middleOf(const Plant& plant) const {
     const Leg& leg = legs[plant.foot];
-    const int middle = plant.run.middle();
-    const auto at = std::lower_bound(leg.frames.begin(), leg.frames.end(), middle,
-                                     [](const LegFrame& f, int k) { return f.frame < k; });
-    return Placement(figure, middle).toWorld(at->pointAt);
+    return *std::lower_bound(leg.frames.begin(), leg.frames.end(), plant.run.middle(),
+                             [](const LegFrame& f, int k) { return f.frame < k; });
 }
 
 void FootPlanting::locate(const BVHFigure& figure) {
     if (!holds(figure)) return;
-    plantTurns.clear();
+    plantYaws.clear();
     plantPositions.clear();
     for (Plant& plant : plants_) {
-        plantPositions.push_back(plantPosition(figure, plant));
+        const LegFrame& middle = middleOf(plant);
+        const Placement placement(figure, middle.frame);
+        plantPositions.push_back(placement.toWorld(middle.pointAt));
         plant.position = plantPositions.back().toVector3();
-        plantTurns.emplace_back(figure, plant.run.middle());
+        plantYaws.push_back(placement.yaw + middle.bakedYaw);
     }
 }
 
@@ -221,7 +234,9 @@ void FootPlanting::correct(BVHFigure& figure, const Leg& leg, const LegFrame& f)
     const Placement here(figure, f.frame);
     const Vec3 held = here.toOwn(plantPositions[f.plant]);
     const Vec3 target = f.pointAt + (held - f.pointAt) * f.weight;
-    const Rotation3 ankle = ankleTurn(here, plantTurns[f.plant], f.weight) * f.ankle;
+    // The shorter way round: yaws differ by whole turns where headings wrap.
+    const double turn = std::remainder(plantYaws[f.plant] - (here.yaw + f.bakedYaw), 360.0);
+    const Rotation3 ankle = Rotation3::yaw(f.weight * turn) * f.ankle;
     const Vec3 footFromAnkle = ankle.apply(f.ankle.transposed().apply(f.pointAt - f.ankleAt));
     const LegTurns turns = solveLeg({f.hipAt, f.kneeAt, f.ankleAt}, target - footFromAnkle);
     const Rotation3 hip = turns.hip * f.hip;

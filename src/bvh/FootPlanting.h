@@ -4,10 +4,12 @@
 #include "bvh/Rotation3.h"
 #include "geometry/Vector3.h"
 
+#include <cstddef>
 #include <vector>
 
 class BVHFigure;
 class BVHNode;
+class FigurePose;
 
 // The figure's placement at one frame as the drawing applies it: the root
 // position, then the yaw when "Adjust Rotation" is on.
@@ -47,8 +49,12 @@ public:
 
     // Takes the figure as drawn now as the motion to correct from.
     void capture(BVHFigure& figure);
-    // Drops the capture (the figure's motion was replaced or saved).
+    // Drops the capture (the figure's motion was replaced).
     void forget();
+    // The same plants again, their legs taken from the figure as drawn now
+    // with the captured angles put back (after a save baked the root's
+    // path into its samples).
+    void recapture(BVHFigure& figure);
     bool captured() const { return capturedRoot != nullptr; }
 
     // Restores, then corrects every plant for the figure's current re-lay.
@@ -70,6 +76,7 @@ private:
         Rotation3 parent, hip, knee, ankle;  // world rotations of the joints
         Vec3 hipAt, kneeAt, ankleAt, pointAt;
         Vector3 hipAngles, kneeAngles, ankleAngles;  // as captured
+        double bakedYaw = 0;  // the yaw saves have baked into the root since the capture
     };
     struct Leg {
         FootChain chain;
@@ -77,16 +84,23 @@ private:
         std::vector<LegFrame> frames;
     };
 
+    struct ChainIndex {
+        std::size_t parent, hip, knee, ankle, point;
+    };
+
+    std::vector<ChainIndex> chainIndices(const FigurePose& pose) const;
+    void fill(const BVHFigure& figure, FigurePose& pose, const std::vector<ChainIndex>& chains, bool rebasing);
     void planLeg(Leg& leg, const std::vector<ContactRun>& runs, int frames, double frameTime);
-    Vec3 plantPosition(const BVHFigure& figure, const Plant& plant) const;
+    const LegFrame& middleOf(const Plant& plant) const;
     void correct(BVHFigure& figure, const Leg& leg, const LegFrame& f) const;
     bool holds(const BVHFigure& figure) const;
 
     std::vector<Leg> legs;
     std::vector<Plant> plants_;
-    // Per plant: where it is held, and the figure's placement at its middle frame.
+    // Per plant: where it is held, and the figure's yaw at its middle frame
+    // counted from the capture.
     std::vector<Vec3> plantPositions;
-    std::vector<Placement> plantTurns;
+    std::vector<double> plantYaws;
     const BVHNode* capturedRoot = nullptr;
     int capturedFrames = 0;
     bool corrected = false;

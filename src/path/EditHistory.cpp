@@ -176,6 +176,7 @@ void EditHistory::bringSamples(const std::shared_ptr<Samples>& samples) {
     std::swap(samples->aside.positions, data.positions);
     std::swap(samples->aside.rotations, data.rotations);
     liveSamples_ = samples;
+    path_.rebaseFootPlants();
 }
 
 void EditHistory::setPoints(const std::vector<Vector3>& positions) {

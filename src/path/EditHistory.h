@@ -21,6 +21,7 @@ inline constexpr SwitchFlag kUndoableSwitches[] = {
     [](BVHFigure& figure, PathEdit&) -> bool& { return figure.adjustOffsets; },
     [](BVHFigure& figure, PathEdit&) -> bool& { return figure.adjustRotation; },
     [](BVHFigure&, PathEdit& path) -> bool& { return path.keepSpeed; },
+    [](BVHFigure&, PathEdit& path) -> bool& { return path.keepFeetPlanted; },
 };
 
 // The root's samples a save replaces (it bakes the drawn path into them).

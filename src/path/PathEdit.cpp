@@ -34,6 +34,8 @@ void PathEdit::applyToFigure() {
 }
 
 void PathEdit::placeFeet() {
+    if (rebasePending) footPlanting.recapture(figure);
+    rebasePending = false;
     if (!figure.root || !(keepFeetPlanted || locatePlants)) {
         footPlanting.restore(figure);
         return;

@@ -34,8 +34,12 @@ public:
     void setKeepFeetPlanted(bool on) { keepFeetPlanted = on; }
     // When on, every apply pass finds where the feet stand, corrected or not.
     void setLocatePlants(bool on) { locatePlants = on; }
-    // The figure's motion was replaced or saved: find its plants anew.
+    // The figure's motion was replaced: find its plants anew.
     void forgetFootPlants() { footPlanting.forget(); }
+    // The figure's root was saved with its path baked in: the next apply
+    // pass takes the legs' places anew, keeping the plants and the legs'
+    // own angles.
+    void rebaseFootPlants() { rebasePending = true; }
     const FootPlanting& plants() const { return footPlanting; }
 
     int numPoints() const { return static_cast<int>(points.size()); }
@@ -52,6 +56,7 @@ public:
     bool keepSpeed = false;
     bool keepFeetPlanted = false;
     bool locatePlants = false;
+    bool rebasePending = false;
 
 private:
     void drawConstantVelocityPath(WalkMode mode);

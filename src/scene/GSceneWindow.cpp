@@ -114,10 +114,24 @@ void GSceneWindow::setAdjustRotation(bool on) {
     damage(1);
 }
 
+void GSceneWindow::setKeepFeetPlanted(bool on) {
+    pathEdit.setKeepFeetPlanted(on);
+    if (figure.root) pathEdit.applyToFigure();
+    recordEdit();
+    damage(1);
+}
+
+void GSceneWindow::setShowPlants(bool on) {
+    showPlants = on;
+    pathEdit.setLocatePlants(on);
+    if (figure.root) pathEdit.applyToFigure();
+    damage(1);
+}
+
 // The plain re-lay reads the Adjust switches when drawing; Keep Speed turns
 // the offsets and Keep Feet Planted bends the legs by them when re-laying.
 void GSceneWindow::reLayIfItDependsOnAdjusting() {
-    if (figure.root && (pathEdit.keepSpeed || pathEdit.keepFeetPlanted)) pathEdit.applyToFigure();
+    if (figure.root && (pathEdit.keepSpeed || pathEdit.keepFeetPlanted || showPlants)) pathEdit.applyToFigure();
 }
 
 void GSceneWindow::setFieldOfView(double degrees) {

@@ -57,6 +57,8 @@ public:
     // Vertical field of view of every camera, in degrees; redraw.
     void setFieldOfView(double degrees);
     void setKeepSpeed(bool on);
+    void setKeepFeetPlanted(bool on);
+    void setShowPlants(bool on);
     void changeCameraMode(int mode);
 
     void setMode(int mode);
@@ -85,6 +87,7 @@ public:
     void draw_control_points(bool shadow);
     void draw_path(bool shadow);
     void draw_actual_path(bool shadow);
+    void draw_plants(bool shadow);
     void draw_bound_box(bool shadow);
     void draw_figure(bool shadow);
     void draw_floor(bool shadow);
@@ -150,6 +153,7 @@ public:
     Fl_Value_Slider* frameRateSlider = nullptr;
     Fl_Value_Output* frameCountOutput = nullptr;
     bool showBoundBox = false;
+    bool showPlants = false;
     double fieldOfView = 45.0;
     int dragButton = -10;
     int pickedName = 0;

@@ -94,6 +94,7 @@ void GSceneWindow::loadBVHFile(const std::string& path) {
     }
     figure.adoptMotion(std::move(loaded));
     loadWarnings = std::move(warnings);
+    pathEdit.forgetFootPlants();
 
     fitControlsToClip();
     if (figure.root) {
@@ -205,6 +206,7 @@ void GSceneWindow::saveBVHFileAs() {
 // The written motion becomes the path's new reference.
 void GSceneWindow::finishSave(const std::string& writtenName, RootSamples before) {
     std::cout << "Writing to Filename: " << writtenName << " was successful!" << std::endl;
+    pathEdit.rebaseFootPlants();
     pathEdit.storeFigureOffsets();
     pathEdit.applyToFigure();
     history->markSaved(std::move(before));

@@ -7,6 +7,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 namespace {
 const GLfloat kLightAmbient[4] = {0, 0, 0, 1};
 const GLfloat kLightDiffuse[4] = {1, 1, 1, 1};
@@ -34,6 +36,10 @@ constexpr Material kActualPathMaterial = {
     {1, 0, 0}, {0.1f, 0.3f, 0.1f, 1.0f}, {0.9f, 0.2f, 0.2f, 1.0f}, {0.9f, 0.9f, 0.9f, 0.0f}};
 constexpr Material kBoxMaterial = {
     {0, 1, 0}, {0.1f, 0.9f, 0.1f, 1.0f}, {0.1f, 0.9f, 0.1f, 1.0f}, {0.1f, 0.9f, 0.1f, 0.0f}};
+constexpr Material kPlantMaterial = {
+    {1.0f, 0.55f, 0.0f}, {0.3f, 0.2f, 0.0f, 1.0f}, {1.0f, 0.55f, 0.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 0.0f}};
+constexpr int kPlantSides = 16;
+constexpr double kPi = 3.14159265358979323846;
 
 // Planar projection onto the plane y = 0 along the directional light:
 // element (r, c) = (P.L when r == c) - L[r] * P[c], in column order.
@@ -175,6 +181,8 @@ void GSceneWindow::draw_scene(bool shadow) {
     CHECK_GL_ERROR();
     draw_actual_path(shadow);
     CHECK_GL_ERROR();
+    draw_plants(shadow);
+    CHECK_GL_ERROR();
     draw_bound_box(shadow);
     CHECK_GL_ERROR();
     draw_figure(shadow);
@@ -209,6 +217,25 @@ void GSceneWindow::draw_actual_path(bool shadow) {
         applyMaterial(shadow, kActualPathMaterial, GL_LIGHT0);
         figure.drawRootPath();
         glPopMatrix();
+    }
+    CHECK_GL_ERROR();
+}
+
+// Each place a foot is held: a small flat disc on the floor under it, lying
+// on the floor itself, so it casts no shadow.
+void GSceneWindow::draw_plants(bool shadow) {
+    if (!showPlants || shadow || !hasPath(*this)) return;
+    const double radius = sceneSize / 30;
+    applyMaterial(false, kPlantMaterial, GL_LIGHT0);
+    for (const FootPlanting::Plant& plant : pathEdit.plants().plants()) {
+        glBegin(GL_TRIANGLE_FAN);
+        glNormal3d(0, 1, 0);
+        glVertex3d(plant.position.x, plant.position.y, plant.position.z);
+        for (int i = 0; i <= kPlantSides; ++i) {
+            const double a = 2 * kPi * i / kPlantSides;
+            glVertex3d(plant.position.x + radius * std::cos(a), plant.position.y, plant.position.z + radius * std::sin(a));
+        }
+        glEnd();
     }
     CHECK_GL_ERROR();
 }

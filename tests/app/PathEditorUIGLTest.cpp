@@ -110,6 +110,8 @@ TEST_F(PathEditorUIGL, WidgetsHaveTheirBoundsAndLabels) {
         {ui->runButton, 775, 735, 80, 25, "Run"},
         {ui->naturalEditsBar, 5, 775, 1070, 30, ""},
         {ui->keepSpeedButton, 15, 778, 135, 24, "Keep Speed"},
+        {ui->keepFeetPlantedButton, 160, 778, 160, 24, "Keep Feet Planted"},
+        {ui->showPlantsButton, 330, 778, 135, 24, "Show Plants"},
     };
     for (const auto& row : rows) {
         ASSERT_NE(row.widget, nullptr) << row.label;
@@ -239,7 +241,7 @@ TEST_F(PathEditorUIGL, WidgetsAreNestedInTableOrder) {
           ui->showBoundBoxButton}},
         {ui->strobePanel, {ui->strobeDelaySlider, ui->strobingButton, ui->strobeCountSlider}},
         {ui->playbackBar, {ui->frameSlider, ui->runButton}},
-        {ui->naturalEditsBar, {ui->keepSpeedButton}},
+        {ui->naturalEditsBar, {ui->keepSpeedButton, ui->keepFeetPlantedButton, ui->showPlantsButton}},
         {ui->sceneWindow, {}},
     };
     for (const auto& g : groups) {
@@ -307,7 +309,7 @@ TEST_F(PathEditorUIGL, StartValuesAreInTheSceneView) {
         {ui->adjustOffsetsButton, 1}, {ui->adjustRotationButton, 1}, {ui->showActualPathButton, 1},
         {ui->showSkeletonButton, 1},  {ui->showSkinButton, 1},       {ui->showJointsButton, 1},
         {ui->showBoundBoxButton, 0},  {ui->strobingButton, 0},       {ui->runButton, 0},
-        {ui->keepSpeedButton, 0},
+        {ui->keepSpeedButton, 0},     {ui->keepFeetPlantedButton, 0}, {ui->showPlantsButton, 0},
     };
     for (const auto& t : toggles) EXPECT_EQ(t.button->value(), t.value) << labelOf(t.button);
 
@@ -324,6 +326,8 @@ TEST_F(PathEditorUIGL, StartValuesAreInTheSceneView) {
     EXPECT_TRUE(scene.figure.adjustOffsets);
     EXPECT_TRUE(scene.figure.adjustRotation);
     EXPECT_FALSE(scene.pathEdit.keepSpeed);
+    EXPECT_FALSE(scene.pathEdit.keepFeetPlanted);
+    EXPECT_FALSE(scene.showPlants);
     EXPECT_EQ(scene.frameSlider, ui->frameSlider);
     EXPECT_EQ(scene.runButton, static_cast<FrameTimeReceiver*>(ui->runButton));
     EXPECT_EQ(scene.frameRateSlider, ui->frameRateSlider);
@@ -347,6 +351,8 @@ TEST_F(PathEditorUIGL, TogglesReachTheirSceneSetters) {
         {ui->showBoundBoxButton, [&] { return scene.showBoundBox; }},
         {ui->strobingButton, [&] { return scene.strobing; }},
         {ui->keepSpeedButton, [&] { return scene.pathEdit.keepSpeed; }},
+        {ui->keepFeetPlantedButton, [&] { return scene.pathEdit.keepFeetPlanted; }},
+        {ui->showPlantsButton, [&] { return scene.showPlants; }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(labelOf(row.button));

@@ -1,5 +1,8 @@
 #include "SceneCommandFixture.h"
 
+#include "bvh/FigurePose.h"
+#include "bvh/FootContacts.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -38,6 +41,67 @@ TEST_F(SceneCommandTest, KeepSpeedReLaysAtOnceAndIsSavedAsDrawn) {
     ASSERT_EQ(saved.readFile(file), 0);
     EXPECT_LT(largestMove(saved.root->data.positions, kept), 1e-4);
     EXPECT_LT(largestMove(rootPositions(view->figure), kept), 1e-4);
+}
+
+std::vector<Vector3> jointPositions(const BVHFigure& figure) {
+    std::vector<Vector3> positions;
+    FigurePose pose;
+    for (int f = 0; f < figure.numFrames; ++f) {
+        pose.evaluate(figure, f);
+        for (std::size_t i = 0; i < pose.size(); ++i) positions.push_back(pose.position(i));
+    }
+    return positions;
+}
+
+// Planted legs are drawn and saved: the saved file, read back, puts every
+// joint where the view drew it; the plants are found for the markers even
+// while the feet are not held, and a load finds the new clip's.
+TEST_F(SceneCommandTest, PlantedFeetAreSavedAsDrawnAndPlantsFollowTheClip) {
+    REQUIRE_SHARED_BVH(cmu_131_01);
+    load(cmu_131_01Path);
+    view->setShowPlants(true);
+    const std::size_t plants = view->pathEdit.plants().plants().size();
+    EXPECT_GT(plants, 6u);
+    ControlPoint& middle = *std::next(view->controlPoints.begin(), 6);
+    middle.setPosition(middle.getX() + 20, middle.getY(), middle.getZ() - 10);
+    view->pathEdit.applyToFigure();
+    const std::vector<Vector3> plain = jointPositions(view->figure);
+    view->setKeepFeetPlanted(true);
+    const std::vector<Vector3> drawn = jointPositions(view->figure);
+    EXPECT_GT(largestMove(drawn, plain), 0.01 * restHeight(view->figure));
+
+    const std::string file = (dir / "planted.bvh").string();
+    saveAs(file);
+    BVHFigure saved;
+    ASSERT_EQ(saved.readFile(file), 0);
+    saved.placementTrack = saved.root->data.positions;
+    EXPECT_LT(largestMove(jointPositions(saved), drawn), 1e-4 * restHeight(saved));
+    EXPECT_LT(largestMove(jointPositions(view->figure), drawn), 1e-4 * restHeight(saved));
+
+    load(clipFile("clip.bvh", 100));
+    EXPECT_TRUE(view->pathEdit.plants().plants().empty());
+    drawNow();
+}
+
+// The switch is a step of the history: undone after a save that baked the
+// planted legs, the clip is drawn as before the switch, and redone as after.
+TEST_F(SceneCommandTest, KeepFeetPlantedIsUndoneAcrossASave) {
+    REQUIRE_SHARED_BVH(figure8_walk);
+    load(figure8_walkPath);
+    std::next(view->controlPoints.begin(), 6)->setPosition(0, 30, 40);
+    view->setKeepSpeed(true);
+    const std::vector<Vector3> before = jointPositions(view->figure);
+    view->setKeepFeetPlanted(true);
+    const std::vector<Vector3> planted = jointPositions(view->figure);
+    saveAs((dir / "planted.bvh").string());
+    EXPECT_FALSE(view->hasUnsavedEdits());
+
+    ASSERT_TRUE(view->undo());
+    EXPECT_FALSE(view->pathEdit.keepFeetPlanted);
+    EXPECT_LT(largestMove(jointPositions(view->figure), before), 1e-9 * restHeight(view->figure));
+    EXPECT_TRUE(view->hasUnsavedEdits());
+    ASSERT_TRUE(view->redo());
+    EXPECT_LT(largestMove(jointPositions(view->figure), planted), 1e-6 * restHeight(view->figure));
 }
 
 }  // namespace
