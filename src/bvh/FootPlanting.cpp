@@ -29,10 +29,7 @@ Vec3 rootSample(const BVHFigure& figure, int k) {
     return static_cast<std::size_t>(k) < samples.size() ? Vec3(samples[k]) : Vec3();
 }
 
-Vec3 positionOf(const FigurePose& pose, std::size_t i) {
-    const double* t = pose.transform(i).t;
-    return {t[0], t[1], t[2]};
-}
+Vec3 positionOf(const FigurePose& pose, std::size_t i) { return Vec3(pose.position(i)); }
 
 Vector3& anglesAt(const BVHNode* node, int k) {
     return const_cast<BVHNode*>(node)->data.rotations[static_cast<std::size_t>(k)];
