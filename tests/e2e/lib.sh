@@ -91,6 +91,8 @@ e2e_init() {
     for tool in Xvfb xdotool import convert; do
         command -v "$tool" >/dev/null || { echo "e2e: $tool is not installed" >&2; exit 1; }
     done
+    /usr/bin/python3 -c 'import Xlib.ext.damage' 2>/dev/null ||
+        { echo "e2e: python3-xlib is not installed" >&2; exit 1; }
     E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-e2e.XXXXXX")
     E2E_STDOUT=$E2E_TMP/stdout
     E2E_STDERR=$E2E_TMP/stderr
