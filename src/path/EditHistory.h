@@ -24,7 +24,9 @@ inline constexpr SwitchFlag kUndoableSwitches[] = {
     [](BVHFigure&, PathEdit& path) -> bool& { return path.keepFeetPlanted; },
 };
 
-// The root's samples a save replaces (it bakes the drawn path into them).
+// The root's samples a save replaces (it bakes the drawn path into them). A
+// save that bakes into other joints too must keep their samples here as well,
+// or an undo across it cannot give back what was drawn before.
 struct RootSamples {
     std::vector<Vector3> positions;
     std::vector<Vector3> rotations;
