@@ -307,6 +307,7 @@ void PathEditorUI::editStateChanged() {
     adjustOffsetsButton->value(figure.adjustOffsets);
     adjustRotationButton->value(figure.adjustRotation);
     keepSpeedButton->value(sceneWindow->pathEdit.keepSpeed);
+    keepFeetPlantedButton->value(sceneWindow->pathEdit.keepFeetPlanted);
     controlPointsSlider->value(sceneWindow->numControlPoints);
     updateStatusLine();
 }

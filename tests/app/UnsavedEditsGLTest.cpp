@@ -116,6 +116,30 @@ TEST_F(UnsavedEditsTest, TheTitleAndTheSwitchesFollowEditsUndoAndRedo) {
     EXPECT_EQ(title(), "walk.bvh \u2014 Kestrune");
 }
 
+// Each switch that changes the motion is a step, and its button shows the
+// switch as an undo or a redo leaves it.
+TEST_F(UnsavedEditsTest, EveryUndoableSwitchsButtonFollowsUndoAndRedo) {
+    loadClip();
+    Fl_Light_Button* const buttons[] = {ui->adjustOffsetsButton, ui->adjustRotationButton,
+                                        ui->keepSpeedButton, ui->keepFeetPlantedButton};
+    for (Fl_Light_Button* button : buttons) {
+        SCOPED_TRACE(button->label());
+        const int before = button->value();
+        button->value(!before);
+        {
+            OutputCapture quiet;
+            button->do_callback();
+        }
+        ASSERT_TRUE(ui->sceneWindow->hasUnsavedEdits());
+        press('z', FL_CTRL);
+        EXPECT_EQ(button->value(), before);
+        EXPECT_FALSE(ui->sceneWindow->hasUnsavedEdits());
+        press('z', FL_CTRL | FL_SHIFT);
+        EXPECT_EQ(button->value(), !before);
+        press('z', FL_CTRL);
+    }
+}
+
 TEST_F(UnsavedEditsTest, TheStatusLineShowsTheFrameUnderTheView) {
     EXPECT_STREQ(ui->statusLine->label(), "No clip loaded");
     EXPECT_GE(ui->statusLine->y(), ui->playbackBar->y() + ui->playbackBar->h());
