@@ -21,11 +21,11 @@ public:
 
     // False (with the reason in error) when the figure cannot be exported.
     bool build(tinygltf::Model& model, std::string& error);
+
+private:
     // Seconds between frames in the animation: the clip's frame time, or 1/30
     // when that is not a positive number.
     double frameTime() const;
-
-private:
     struct Joint;
 
     void collectJoints();
