@@ -20,7 +20,6 @@
 
 namespace {
 constexpr const char* kWhere = "BVHFigure::readFile()";
-constexpr std::string_view kDelimiters = " :\t\n";
 constexpr std::size_t kBlockSize = 1 << 20;
 
 bool is(const std::string& keyword, BVHKeywordIndex k) { return keyword == BVHKeywords[k].match; }
@@ -71,9 +70,9 @@ struct InputFile {
 };
 
 std::string_view firstToken(std::string_view line) {
-    const std::size_t start = line.find_first_not_of(kDelimiters);
+    const std::size_t start = line.find_first_not_of(kBVHDelimiters);
     if (start == std::string_view::npos) return {};
-    return line.substr(start, line.find_first_of(kDelimiters, start) - start);
+    return line.substr(start, line.find_first_of(kBVHDelimiters, start) - start);
 }
 
 // Sets every component that is not a finite number to 0; returns how many were.
@@ -200,7 +199,7 @@ int BVHReader::readLine(std::string_view line, std::uint64_t bytesLeft) {
     } else if (line.size() > kMaxKeywordLineBytes) {
         code = refuse("A hierarchy or header line is longer than " + std::to_string(kMaxKeywordLineBytes) +
                       " bytes.");
-    } else if (tokenize(views_, line, kDelimiters) > 0) {
+    } else if (tokenize(views_, line, kBVHDelimiters) > 0) {
         keyword_.assign(views_[0]);
         toUpper(keyword_);
         tokens_.assign(views_.begin(), views_.end());

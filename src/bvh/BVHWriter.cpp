@@ -1,4 +1,4 @@
-#include "bvh/BVHFigure.h"
+#include "bvh/BVHWriter.h"
 
 #include "bvh/AtomicFileWriter.h"
 #include "bvh/Console.h"
@@ -155,17 +155,6 @@ private:
     bool turnWarned_ = false;
 };
 
-// Code 15 when a joint or a track lacks a frame the figure claims to have.
-int checkFrames(const BVHFigure& figure) {
-    const std::size_t frames = static_cast<std::size_t>(std::max(figure.numFrames, 0));
-    if (frames == 0) return 0;
-    const bool tracksComplete = figure.placementTrack.size() >= frames &&
-                                (!figure.adjustOffsets || figure.offsetTrack.size() >= frames) &&
-                                (!figure.adjustRotation || figure.yawTrack.size() >= frames);
-    if (!tracksComplete) return 15;
-    return FrameLines(*figure.root).hasFrame(figure.numFrames - 1) ? 0 : 15;
-}
-
 void writeMotionHeader(std::ostream& out, const BVHFigure& figure) {
     out << BVHKeywords[KW_MOTION].written << '\n';
     // One space after the colon, as other readers, which split at white
@@ -181,6 +170,16 @@ void writeFrames(std::ostream& out, const BVHFigure& figure, const DataContainer
 }
 }  // namespace
 
+int checkFrames(const BVHFigure& figure) {
+    const std::size_t frames = static_cast<std::size_t>(std::max(figure.numFrames, 0));
+    if (frames == 0) return 0;
+    const bool tracksComplete = figure.placementTrack.size() >= frames &&
+                                (!figure.adjustOffsets || figure.offsetTrack.size() >= frames) &&
+                                (!figure.adjustRotation || figure.yawTrack.size() >= frames);
+    if (!tracksComplete) return kCodeFrameOutOfRange;
+    return FrameLines(*figure.root).hasFrame(figure.numFrames - 1) ? 0 : kCodeFrameOutOfRange;
+}
+
 int BVHFigure::writeFile() { return writeFile(fileName); }
 
 // The file is replaced only when it was written completely, and the figure
@@ -188,13 +187,13 @@ int BVHFigure::writeFile() { return writeFile(fileName); }
 int BVHFigure::writeFile(std::string sFileName) {
     if (!root) {
         console() << "No File read in to write out." << std::endl;
-        return 19;
+        return kCodeNothingToWrite;
     }
     if (const int code = checkFrames(*this); code != 0) return code;
     AtomicFileWriter file(sFileName);
     if (!file.open()) {
         reportError(kWhere, "Error, can't open file name '" + sFileName + "'");
-        return 18;
+        return kCodeCannotOpenOutput;
     }
     std::ostream& out = file.stream();
     out << BVHKeywords[KW_HIERARCHY].written << '\n';
@@ -205,7 +204,7 @@ int BVHFigure::writeFile(std::string sFileName) {
     writeFrames(out, *this, drawn.samples());
     if (!file.commit()) {
         reportError(kWhere, "Error, can't write file name '" + sFileName + "': " + file.error());
-        return 18;
+        return kCodeCannotOpenOutput;
     }
     root->data.positions = std::move(drawn.samples().positions);
     root->data.rotations = std::move(drawn.samples().rotations);
@@ -246,14 +245,14 @@ int BVHNode::writeNode(std::ostream& out, int depth, bool isRoot) const {
 
 int BVHNode::writeFrame(std::ostream& out, int frameIndex) const {
     const FrameLines lines(*this);
-    if (!lines.hasFrame(frameIndex)) return 15;
+    if (!lines.hasFrame(frameIndex)) return kCodeFrameOutOfRange;
     std::vector<char> buffer;
     lines.write(out, frameIndex, false, buffer);
     return 0;
 }
 
 int DataContainer::writeFrame(std::ostream& out, int frameIndex) const {
-    if (!holdsFrame(*this, frameIndex)) return 15;
+    if (!holdsFrame(*this, frameIndex)) return kCodeFrameOutOfRange;
     const std::size_t i = static_cast<std::size_t>(frameIndex);
     std::vector<char> buffer(format.channelCount() * kValueRoom);
     const char* end = writeValues(buffer.data(), format, i < positions.size() ? &positions[i] : nullptr,

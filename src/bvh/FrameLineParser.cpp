@@ -3,22 +3,13 @@
 #include "bvh/BVHNode.h"
 #include "bvh/ErrorReport.h"
 #include "bvh/FramedJoints.h"
+#include "bvh/TextUtils.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 
 namespace {
-// The reader's delimiters: space, colon, tab, line feed.
-constexpr std::array<bool, 256> kDelimiter = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : {' ', ':', '\t', '\n'}) table[c] = true;
-    return table;
-}();
-
-bool isDelimiter(char c) { return kDelimiter[static_cast<unsigned char>(c)]; }
-
 constexpr double kExactPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr int kMaxExactDigits = 15;  // below 2^53, and so at most 10^15 to divide by
@@ -29,7 +20,7 @@ public:
     explicit Cursor(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
 
     bool atToken() {
-        while (p_ < end_ && isDelimiter(*p_)) ++p_;
+        while (p_ < end_ && isBVHDelimiter(*p_)) ++p_;
         return p_ < end_;
     }
 
@@ -53,14 +44,14 @@ public:
         p_ = p;
         const std::ptrdiff_t digits = (p - firstDigit) - (point ? 1 : 0);
         const int scale = point ? static_cast<int>(p - point - 1) : 0;
-        const bool plain = digits > 0 && digits <= kMaxExactDigits && (p == end_ || isDelimiter(*p));
+        const bool plain = digits > 0 && digits <= kMaxExactDigits && (p == end_ || isBVHDelimiter(*p));
         if (!plain) return slowNumber(start);
         const double value = static_cast<double>(mantissa) / kExactPowers[scale];
         return negative ? -value : value;
     }
 
     void skipToken() {
-        while (p_ < end_ && !isDelimiter(*p_)) ++p_;
+        while (p_ < end_ && !isBVHDelimiter(*p_)) ++p_;
     }
 
 private:
@@ -105,7 +96,7 @@ FrameLineParser::FrameLineParser(BVHNode& root) {
 }
 
 bool FrameLineParser::isBlank(std::string_view line) {
-    return std::all_of(line.begin(), line.end(), isDelimiter);
+    return std::all_of(line.begin(), line.end(), isBVHDelimiter);
 }
 
 FrameLineParser::Result FrameLineParser::read(std::string_view line) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <iosfwd>
 #include <string>
@@ -25,6 +26,15 @@ enum BVHKeywordIndex {
 };
 
 extern const BVHKeyword BVHKeywords[KW_COUNT];
+
+// The delimiters between the tokens of BVH text: space, colon, tab, line feed.
+constexpr std::string_view kBVHDelimiters = " :\t\n";
+inline constexpr std::array<bool, 256> kBVHDelimiterTable = [] {
+    std::array<bool, 256> table{};
+    for (char c : kBVHDelimiters) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+inline bool isBVHDelimiter(char c) { return kBVHDelimiterTable[static_cast<unsigned char>(c)]; }
 
 std::string& toUpper(std::string& s);
 
