@@ -288,6 +288,8 @@ void PathEditorUI::buildNaturalEditsBar() {
                                       dispatch<&PathEditorUI::keepFeetPlantedToggled>, &GSceneWindow::setKeepFeetPlanted);
     showPlantsButton = addToggle(330, 778, 135, 24, "Show Plants", 0, dispatch<&PathEditorUI::showPlantsToggled>,
                                  &GSceneWindow::setShowPlants);
+    resetPathButton = new Fl_Button(475, 778, 110, 24, "Reset Path");
+    resetPathButton->callback(dispatch<&PathEditorUI::resetPathPressed>);
     naturalEditsBar->resizable(nullptr);  // the switches stay at the left
     naturalEditsBar->end();
 }
@@ -361,6 +363,8 @@ void PathEditorUI::keepFeetPlantedToggled(Fl_Widget* widget, void*) {
 void PathEditorUI::showPlantsToggled(Fl_Widget* widget, void*) {
     sceneWindow->setShowPlants(isOn(widget));
 }
+
+void PathEditorUI::resetPathPressed(Fl_Widget*, void*) { sceneWindow->resetPath(); }
 
 void PathEditorUI::showActualPathToggled(Fl_Widget* widget, void*) {
     sceneWindow->setShowActualPath(isOn(widget));

@@ -64,6 +64,7 @@ public:
     Fl_Box* statusLine = nullptr;
     Fl_Light_Button* keepFeetPlantedButton = nullptr;
     Fl_Light_Button* showPlantsButton = nullptr;
+    Fl_Button* resetPathButton = nullptr;
 
 private:
     using Handler = void (PathEditorUI::*)(Fl_Widget*, void*);
@@ -113,6 +114,7 @@ private:
     void keepSpeedToggled(Fl_Widget* widget, void* data);
     void keepFeetPlantedToggled(Fl_Widget* widget, void* data);
     void showPlantsToggled(Fl_Widget* widget, void* data);
+    void resetPathPressed(Fl_Widget* widget, void* data);
     void showActualPathToggled(Fl_Widget* widget, void* data);
     void showSkeletonToggled(Fl_Widget* widget, void* data);
     void showSkinToggled(Fl_Widget* widget, void* data);

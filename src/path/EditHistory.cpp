@@ -17,6 +17,8 @@ struct EditHistory::Samples {
 struct EditHistory::Reference {
     std::shared_ptr<Samples> samples;
     std::vector<Vector3> points;
+    // Where the last load or rebuild sampled the points (a save keeps them).
+    std::vector<Vector3> sampled;
     int frameSpacing = 0;
     int pointSetting = 0;
 };
@@ -74,6 +76,11 @@ bool EditHistory::recordRebuild(int pointSetting) {
 
 int EditHistory::pointSetting() const { return liveReference_ ? liveReference_->pointSetting : 0; }
 
+const std::vector<Vector3>& EditHistory::sampledPoints() const {
+    static const std::vector<Vector3> none;
+    return liveReference_ ? liveReference_->sampled : none;
+}
+
 RootSamples EditHistory::samplesBeforeSave() const {
     if (!figure_.root || !samplesNeededElsewhere()) return {};
     return {figure_.root->data.positions, figure_.root->data.rotations};
@@ -83,7 +90,7 @@ void EditHistory::markSaved(RootSamples before) {
     if (steps_.empty()) return;
     liveSamples_->aside = std::move(before);
     liveSamples_ = std::make_shared<Samples>();
-    liveReference_ = newReference(liveSamples_, liveReference_->pointSetting);
+    liveReference_ = newReference(liveSamples_, liveReference_->pointSetting, &liveReference_->sampled);
     steps_[current_].reference = liveReference_;
     savedSerial_ = steps_[current_].serial;
     trim();
@@ -111,7 +118,7 @@ std::size_t EditHistory::bytesHeld() const {
     for (const Step& step : steps_) {
         bytes += bytesOf(step.state.points) + (step.state.switches.capacity() + 7) / 8;
         if (references.insert(step.reference.get()).second)
-            bytes += sizeof(Reference) + bytesOf(step.reference->points);
+            bytes += sizeof(Reference) + bytesOf(step.reference->points) + bytesOf(step.reference->sampled);
     }
     return bytes + samplesAside();
 }
@@ -130,10 +137,12 @@ bool EditHistory::sameState(const State& a, const State& b) {
 }
 
 std::shared_ptr<const EditHistory::Reference> EditHistory::newReference(std::shared_ptr<Samples> samples,
-                                                                       int pointSetting) const {
+                                                                       int pointSetting,
+                                                                       const std::vector<Vector3>* sampled) const {
     auto reference = std::make_shared<Reference>();
     reference->samples = std::move(samples);
     reference->points = capture().points;
+    reference->sampled = sampled ? *sampled : reference->points;
     reference->frameSpacing = path_.frameSpacing;
     reference->pointSetting = pointSetting;
     return reference;

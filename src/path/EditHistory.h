@@ -66,6 +66,9 @@ public:
     bool recordRebuild(int pointSetting);
     // The setting the current step's path was sampled with.
     int pointSetting() const;
+    // Where the load or rebuild of the current step's path sampled its
+    // points from the root (kept across saves); empty without a clip.
+    const std::vector<Vector3>& sampledPoints() const;
 
     // Before a save: the samples it may replace, when a step still needs
     // them (else nothing is copied).
@@ -107,7 +110,8 @@ private:
 
     State capture() const;
     static bool sameState(const State& a, const State& b);
-    std::shared_ptr<const Reference> newReference(std::shared_ptr<Samples> samples, int pointSetting) const;
+    std::shared_ptr<const Reference> newReference(std::shared_ptr<Samples> samples, int pointSetting,
+                                                  const std::vector<Vector3>* sampled = nullptr) const;
     void push(State state, std::shared_ptr<const Reference> reference);
     void goTo(std::size_t index);
     void layReference(const std::shared_ptr<const Reference>& reference);

@@ -114,6 +114,9 @@ public:
     // Undo and redo of the loaded clip's edits: points, light and switches.
     bool undo();
     bool redo();
+    // "Reset Path": the control points back where the load (or the last
+    // rebuild) sampled them, re-laid; one undoable step.
+    void resetPath();
     bool hasUnsavedEdits() const { return history->hasUnsavedEdits(); }
     const EditHistory& editHistory() const { return *history; }
     // Before an action that would drop unsaved edits, asks whether to save,

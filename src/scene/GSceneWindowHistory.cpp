@@ -61,6 +61,22 @@ void GSceneWindow::replacePathPoints(const std::vector<Vector3>& positions) {
     for (const Vector3& p : positions) addControlPoint(p);
 }
 
+// Back to the points the load or the last rebuild sampled, re-laid: with no
+// save since, the motion drawn then, bit for bit. One step of the history.
+void GSceneWindow::resetPath() {
+    const std::vector<Vector3> sampled = history->sampledPoints();
+    if (pointPressed || sampled.empty()) return;
+    if (pathEdit.numPoints() != static_cast<int>(sampled.size())) {
+        replacePathPoints(sampled);
+    } else {
+        for (int i = 0; i < pathEdit.numPoints(); ++i)
+            pathEdit.point(i).setPosition(sampled[i].x, sampled[i].y, sampled[i].z);
+    }
+    pathEdit.applyToFigure();
+    recordEdit();
+    damage(1);
+}
+
 void GSceneWindow::recordEdit() {
     if (history->recordEdit()) editChanged();
 }

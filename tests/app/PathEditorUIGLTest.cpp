@@ -112,6 +112,7 @@ TEST_F(PathEditorUIGL, WidgetsHaveTheirBoundsAndLabels) {
         {ui->keepSpeedButton, 15, 778, 135, 24, "Keep Speed"},
         {ui->keepFeetPlantedButton, 160, 778, 160, 24, "Keep Feet Planted"},
         {ui->showPlantsButton, 330, 778, 135, 24, "Show Plants"},
+        {ui->resetPathButton, 475, 778, 110, 24, "Reset Path"},
     };
     for (const auto& row : rows) {
         ASSERT_NE(row.widget, nullptr) << row.label;
@@ -241,7 +242,8 @@ TEST_F(PathEditorUIGL, WidgetsAreNestedInTableOrder) {
           ui->showBoundBoxButton}},
         {ui->strobePanel, {ui->strobeDelaySlider, ui->strobingButton, ui->strobeCountSlider}},
         {ui->playbackBar, {ui->frameSlider, ui->runButton}},
-        {ui->naturalEditsBar, {ui->keepSpeedButton, ui->keepFeetPlantedButton, ui->showPlantsButton}},
+        {ui->naturalEditsBar, {ui->keepSpeedButton, ui->keepFeetPlantedButton, ui->showPlantsButton,
+                               ui->resetPathButton}},
         {ui->sceneWindow, {}},
     };
     for (const auto& g : groups) {

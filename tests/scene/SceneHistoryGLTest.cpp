@@ -67,6 +67,37 @@ TEST_F(SceneHistoryTest, UndoTakesADragBackAndRedoMakesItAgain) {
     EXPECT_FALSE(view->redo());
 }
 
+// Reset Path gives back the path of the load (or of the last rebuild) and
+// the motion drawn then, bit for bit, whatever Keep Speed says; it is one
+// step that undo takes back.
+TEST_F(SceneHistoryTest, ResetPathBringsBackTheSampledMotionBitForBit) {
+    loadClip();
+    for (const bool keepSpeed : {false, true}) {
+        SCOPED_TRACE(keepSpeed ? "Keep Speed" : "plain");
+        view->loadBVHFile(clip);  // anew, dropping the edits unasked
+        view->setKeepSpeed(keepSpeed);
+        const Shown loaded = shown();
+        dragPoint(4, 60, -40);
+        dragPoint(7, -30, 50);
+        const Shown edited = shown();
+        ASSERT_FALSE(edited == loaded) << "the drags moved nothing";
+
+        const std::size_t steps = view->editHistory().numSteps();
+        view->resetPath();
+        EXPECT_TRUE(shown() == loaded);
+        EXPECT_EQ(view->editHistory().numSteps(), steps + 1);
+        ASSERT_TRUE(view->undo());
+        EXPECT_TRUE(shown() == edited);
+    }
+    // After a rebuild the reset goes to the rebuilt points.
+    view->setNumControlPoints(6);
+    const Shown rebuilt = shown();
+    dragPoint(2, 40, 30);
+    ASSERT_FALSE(shown() == rebuilt) << "the drag moved nothing";
+    view->resetPath();
+    EXPECT_TRUE(shown() == rebuilt);
+}
+
 TEST_F(SceneHistoryTest, ARebuiltPathIsOneStepAndUndoGivesBackItsSetting) {
     loadClip();
     const Shown before = shown();
