@@ -34,7 +34,7 @@ char* writeValues(char* out, const DataFormat& format, const Vector3* translatio
         const ChannelDesc& c = format.channels[i];
         *out++ = ' ';
         const Vector3* sample = c.type == TRANSLATE ? translation : c.type == ROTATE ? rotation : nullptr;
-        if (sample && c.axis >= 0 && c.axis <= 2) out = writeFixedFive(out, component(*sample, c.axis));
+        if (sample && c.axis >= 0 && c.axis <= 2) out = writeFrameValue(out, component(*sample, c.axis));
     }
     return out;
 }

@@ -177,6 +177,14 @@ char* writeFiveDecimals(char* out, unsigned n) {
     out = writePair(out, n / 100);
     return writePair(out, n % 100);
 }
+
+// The "%.5f" text of a value whose magnitude times 10^5, rounded, is scaled.
+char* writeScaled(char* out, bool negative, std::uint64_t scaled) {
+    if (negative) *out++ = '-';
+    out = writeWhole(out, scaled / kScale);
+    *out++ = '.';
+    return writeFiveDecimals(out, static_cast<unsigned>(scaled % kScale));
+}
 }  // namespace
 
 // "%.5f" for finite |v| < 1e13 by exact integer arithmetic on v's bits
@@ -185,11 +193,25 @@ char* writeFiveDecimals(char* out, unsigned n) {
 char* writeFixedFive(char* out, double v) {
     if (!(std::fabs(v) < kFastFormatLimit))
         return std::to_chars(out, out + kNumberTextSize, v, std::chars_format::fixed, 5).ptr;
-    const std::uint64_t scaled = scaledMagnitude(v);
-    if (std::signbit(v)) *out++ = '-';
-    out = writeWhole(out, scaled / kScale);
-    *out++ = '.';
-    return writeFiveDecimals(out, static_cast<unsigned>(scaled % kScale));
+    return writeScaled(out, std::signbit(v), scaledMagnitude(v));
+}
+
+// Below this, round(|v| * 10^5) is exact in a double, so dividing it by 10^5
+// rounds as reading its "%.5f" text does.
+constexpr double kExactReadBackLimit = 9e10;
+constexpr int kMostDecimals = 9;
+
+char* writeFrameValue(char* out, double v) {
+    if (!std::isfinite(v)) v = 0.0;
+    if (std::fabs(v) < kExactReadBackLimit) {
+        const std::uint64_t scaled = scaledMagnitude(v);
+        if (static_cast<double>(scaled) / kScale == std::fabs(v)) return writeScaled(out, std::signbit(v), scaled);
+    } else if (char* end = writeFixedFive(out, v); toDouble(std::string_view(out, end - out)) == v) {
+        return end;
+    }
+    char* end = std::to_chars(out, out + kNumberTextSize, v, std::chars_format::fixed, kMostDecimals).ptr;
+    for (int decimals = kMostDecimals; decimals > 5 && end[-1] == '0'; --decimals) --end;
+    return end;
 }
 
 std::size_t formatNumber(char (&buf)[kNumberTextSize], double v) {

@@ -64,4 +64,11 @@ std::size_t formatNumber(char (&buf)[kNumberTextSize], double v);
 // The same text written at out, which must have room for kNumberTextSize
 // characters; returns the end of the text (not terminated).
 char* writeFixedFive(char* out, double v);
+// A frame value of a saved file: the "%.5f" text where it reads back as v
+// (as it does for any value read with at most five decimals), otherwise v to
+// nine decimals without the zeros after the fifth that end it. Values read
+// with up to nine decimals are so saved unchanged, and no value moves by
+// more than half of 10^-9. A value that is no finite number is written as
+// 0.00000. Same room as above.
+char* writeFrameValue(char* out, double v);
 void writeNumber(std::ostream& out, double v);  // exactly printf "%.5f"

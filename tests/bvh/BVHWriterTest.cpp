@@ -80,7 +80,8 @@ TEST(BVHWriter, NumbersAndChannelLines) {
     EXPECT_EQ(data.writeFrame(out, 0), 0);
     EXPECT_EQ(data.writeFrame(out, 1), 15);
     EXPECT_EQ(data.writeFrame(out, -1), 15);
-    EXPECT_EQ(out.str(), "CHANNELS 4 Zposition Yrotation Xposition Zrotation\n -0.00000 12.34568 123456.78900 -12.50000");
+    // Five decimals where they keep the value; otherwise up to nine.
+    EXPECT_EQ(out.str(), "CHANNELS 4 Zposition Yrotation Xposition Zrotation\n -0.000001 12.3456789 123456.78900 -12.50000");
 }
 
 // Offsets are written in the shortest text that reads back as the same
