@@ -105,6 +105,24 @@ Result inChild(Measure measure) {
     return r;
 }
 
+// Reads a file that is no BVH text (sparseSize NUL bytes, or that many
+// spaces without a line end) in a child; the read must be refused.
+Result refuse(const std::string& path, std::uintmax_t sparseSize, std::size_t spaces) {
+    std::ofstream(path, std::ios::binary) << std::string(spaces, ' ');
+    if (sparseSize > 0) fs::resize_file(path, sparseSize);
+    Result r = inChild([&] {
+        const auto start = std::chrono::steady_clock::now();
+        BVHFigure figure;
+        Result child;
+        child.code = figure.readFile(path);
+        child.seconds = secondsSince(start);
+        child.peakMB = peakMegabytes();
+        return child;
+    });
+    if (r.code != 20) std::fprintf(stderr, "bvh_io: %s read with code %d\n", path.c_str(), r.code);
+    return r;
+}
+
 void printFigure(const char* name, double value, const char* unit) {
     std::printf("BENCH|%s|%.1f|%s\n", name, value, unit);
 }
@@ -142,6 +160,8 @@ int main() {
         return r;
     });
     const double savedMB = fs::exists(saved) ? static_cast<double>(fs::file_size(saved)) / 1e6 : 0.0;
+    const Result nulBytes = refuse((dir / "sparse.bvh").string(), std::uintmax_t{1} << 30, 0);
+    const Result noLineEnd = refuse((dir / "spaces.bvh").string(), 0, std::size_t{64} << 20);
     if (!std::getenv("KESTRUNE_BENCH_KEEP")) fs::remove_all(dir);
     if (load.code != 0 || save.code != 0) {
         std::fprintf(stderr, "bvh_io: load code %d, save code %d\n", load.code, save.code);
@@ -153,5 +173,9 @@ int main() {
     printFigure("bvh load peak memory / file size", load.peakMB / fileMB, "ratio");
     printFigure("bvh save throughput", savedMB / save.seconds, "MB/s");
     printFigure("bvh save peak memory", save.peakMB, "MB");
+    printFigure("refusing a 1 GB file of NUL bytes", 1000 * nulBytes.seconds, "ms");
+    printFigure("refusing a 1 GB file of NUL bytes, peak memory", nulBytes.peakMB, "MB");
+    printFigure("refusing 64 MB without a line end", 1000 * noLineEnd.seconds, "ms");
+    printFigure("refusing 64 MB without a line end, peak memory", noLineEnd.peakMB, "MB");
     return 0;
 }
