@@ -105,20 +105,25 @@ Result inChild(Measure measure) {
     return r;
 }
 
+// Loads a file in a child: the time, peak memory and code of the read.
+Result timedLoad(const std::string& path) {
+    return inChild([&] {
+        const auto start = std::chrono::steady_clock::now();
+        BVHFigure figure;
+        Result r;
+        r.code = figure.readFile(path);
+        r.seconds = secondsSince(start);
+        r.peakMB = peakMegabytes();
+        return r;
+    });
+}
+
 // Reads a file that is no BVH text (sparseSize NUL bytes, or that many
-// spaces without a line end) in a child; the read must be refused.
+// spaces without a line end); the read must be refused.
 Result refuse(const std::string& path, std::uintmax_t sparseSize, std::size_t spaces) {
     std::ofstream(path, std::ios::binary) << std::string(spaces, ' ');
     if (sparseSize > 0) fs::resize_file(path, sparseSize);
-    Result r = inChild([&] {
-        const auto start = std::chrono::steady_clock::now();
-        BVHFigure figure;
-        Result child;
-        child.code = figure.readFile(path);
-        child.seconds = secondsSince(start);
-        child.peakMB = peakMegabytes();
-        return child;
-    });
+    const Result r = timedLoad(path);
     if (r.code != 20) std::fprintf(stderr, "bvh_io: %s read with code %d\n", path.c_str(), r.code);
     return r;
 }
@@ -140,15 +145,7 @@ int main() {
     std::fclose(out);
     const double fileMB = static_cast<double>(fs::file_size(clip)) / 1e6;
 
-    const Result load = inChild([&] {
-        const auto start = std::chrono::steady_clock::now();
-        BVHFigure figure;
-        Result r;
-        r.code = figure.readFile(clip);
-        r.seconds = secondsSince(start);
-        r.peakMB = peakMegabytes();
-        return r;
-    });
+    const Result load = timedLoad(clip);
     const Result save = inChild([&] {
         BVHFigure figure;
         Result r;
