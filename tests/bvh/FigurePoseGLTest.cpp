@@ -4,6 +4,7 @@
 // box the drawing pass measures through the matrix stack.
 #include "BVHFiles.h"
 #include "DrawnJoints.h"
+#include "PosePositions.h"
 #include "TestTrees.h"
 #include "bvh/FigurePose.h"
 #include "bvh/FramedJoints.h"
@@ -47,14 +48,6 @@ double extent(const std::vector<Vector3>& points) {
     for (const Vector3& p : points)
         size = std::max({size, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
     return size;
-}
-
-std::vector<Vector3> posePositions(const BVHFigure& f, int frame) {
-    FigurePose pose;
-    EXPECT_EQ(pose.evaluate(f, frame), 0);
-    std::vector<Vector3> positions;
-    for (std::size_t i = 0; i < pose.size(); ++i) positions.push_back(pose.position(i));
-    return positions;
 }
 
 void expectPoseAsDrawn(const BVHFigure& f, int frame) {

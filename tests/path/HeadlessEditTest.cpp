@@ -2,9 +2,9 @@
 // sample its path, move a control point, re-lay, save and read back, with no
 // display and no OpenGL in the process.
 #include "OutputCapture.h"
+#include "PosePositions.h"
 #include "SharedData.h"
 #include "bvh/BVHFigure.h"
-#include "bvh/FigurePose.h"
 #include "path/ControlPoint.h"
 #include "path/PathEdit.h"
 
@@ -36,14 +36,6 @@ void samplePath(BVHFigure& f, int step, std::list<ControlPoint>& points, PathEdi
     path.frameSpacing = step;
 }
 
-std::vector<Vector3> positions(const BVHFigure& f, int frame) {
-    FigurePose pose;
-    EXPECT_EQ(pose.evaluate(f, frame), 0);
-    std::vector<Vector3> result;
-    for (std::size_t i = 0; i < pose.size(); ++i) result.push_back(pose.position(i));
-    return result;
-}
-
 double distance(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
     EXPECT_EQ(a.size(), b.size());
     double worst = 0;
@@ -52,7 +44,7 @@ double distance(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
 }
 
 double poseDistance(const BVHFigure& a, const BVHFigure& b, int frame) {
-    return distance(positions(a, frame), positions(b, frame));
+    return distance(posePositions(a, frame), posePositions(b, frame));
 }
 }  // namespace
 
@@ -80,7 +72,7 @@ TEST(HeadlessEdit, LoadMoveRelaySaveWithoutADisplay) {
 
     const std::vector<int> frames = {0, middle / 2, middle, f.numFrames - 1};
     std::vector<std::vector<Vector3>> drawn;
-    for (int frame : frames) drawn.push_back(positions(f, frame));
+    for (int frame : frames) drawn.push_back(posePositions(f, frame));
     const std::string saved = (makeTempDir("headless") / "edited.bvh").string();
     ASSERT_EQ(f.writeFile(saved), 0);
     BVHFigure back;
@@ -88,7 +80,7 @@ TEST(HeadlessEdit, LoadMoveRelaySaveWithoutADisplay) {
     console.text();
     ASSERT_EQ(back.numFrames, f.numFrames);
     for (std::size_t k = 0; k < frames.size(); ++k)
-        EXPECT_LT(distance(positions(back, frames[k]), drawn[k]), 1e-3) << "frame " << frames[k];
+        EXPECT_LT(distance(posePositions(back, frames[k]), drawn[k]), 1e-3) << "frame " << frames[k];
 
     const std::string maps = processMaps();
     for (const char* library : {"libGL", "libGLU", "libglut", "libfltk", "libX11"})
