@@ -91,9 +91,9 @@ std::vector<FootChain> findFeet(const BVHFigure& figure) {
     std::vector<FootChain> feet;
     for (std::size_t b = 0; b < branches.size(); ++b) {
         const auto& nodes = branches[b];
-        const bool reachesDown = deepest < 0 && lowest(nodes, [](const BVHNode&) { return true; }) &&
-                                 std::any_of(nodes.begin(), nodes.end(),
-                                             [&](const RestNode& n) { return n.position.y <= deepest / 2; });
+        const bool reachesDown = deepest < 0 && std::any_of(nodes.begin(), nodes.end(), [&](const RestNode& n) {
+                                     return n.position.y <= deepest / 2;
+                                 });
         FootChain foot;
         foot.point = reachesDown ? lowest(nodes, [](const BVHNode&) { return true; }) : lowest(nodes, namedLikeAFoot);
         if (!foot.point) continue;
