@@ -99,7 +99,7 @@ void PathEditorUI::fitLabels() {
     for (Fl_Light_Button* button :
          {adjustOffsetsButton, adjustRotationButton, showActualPathButton, showSkeletonButton,
           showSkinButton, showJointsButton, showBoundBoxButton, strobingButton,
-          static_cast<Fl_Light_Button*>(runButton), keepSpeedButton})
+          static_cast<Fl_Light_Button*>(runButton), keepSpeedButton, showOriginalButton})
         widenToFitLabel(*button);
     fitLabelBesideWidget(*frameCountOutput);
 }
@@ -290,6 +290,10 @@ void PathEditorUI::buildNaturalEditsBar() {
                                  &GSceneWindow::setShowPlants);
     resetPathButton = new Fl_Button(475, 778, 110, 24, "Reset Path");
     resetPathButton->callback(dispatch<&PathEditorUI::resetPathPressed>);
+    showOriginalButton = addToggle(595, 778, 135, 24, "Show Original", 0,
+                                   dispatch<&PathEditorUI::showOriginalToggled>, &GSceneWindow::setShowOriginal);
+    showOriginalButton->tooltip("The motion as the file holds it: its root path and, at the current frame, "
+                                "its skeleton in grey");
     naturalEditsBar->resizable(nullptr);  // the switches stay at the left
     naturalEditsBar->end();
 }
@@ -362,6 +366,10 @@ void PathEditorUI::keepFeetPlantedToggled(Fl_Widget* widget, void*) {
 
 void PathEditorUI::showPlantsToggled(Fl_Widget* widget, void*) {
     sceneWindow->setShowPlants(isOn(widget));
+}
+
+void PathEditorUI::showOriginalToggled(Fl_Widget* widget, void*) {
+    sceneWindow->setShowOriginal(isOn(widget));
 }
 
 void PathEditorUI::resetPathPressed(Fl_Widget*, void*) { sceneWindow->resetPath(); }

@@ -65,6 +65,7 @@ public:
     Fl_Light_Button* keepFeetPlantedButton = nullptr;
     Fl_Light_Button* showPlantsButton = nullptr;
     Fl_Button* resetPathButton = nullptr;
+    Fl_Light_Button* showOriginalButton = nullptr;
 
 private:
     using Handler = void (PathEditorUI::*)(Fl_Widget*, void*);
@@ -115,6 +116,7 @@ private:
     void keepFeetPlantedToggled(Fl_Widget* widget, void* data);
     void showPlantsToggled(Fl_Widget* widget, void* data);
     void resetPathPressed(Fl_Widget* widget, void* data);
+    void showOriginalToggled(Fl_Widget* widget, void* data);
     void showActualPathToggled(Fl_Widget* widget, void* data);
     void showSkeletonToggled(Fl_Widget* widget, void* data);
     void showSkinToggled(Fl_Widget* widget, void* data);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class BVHFigure;
 
@@ -22,6 +23,9 @@ public:
     // Both are unlit and blended; they change only state they restore.
     void drawPath(const BVHFigure& figure);
     void drawFigure(const BVHFigure& figure, int frameIndex);
+    // Where the ghost's nodes stand at a frame, in the pose's order (empty
+    // where the figure cannot be posed there).
+    const std::vector<Vector3>& place(const BVHFigure& figure, int frameIndex);
 
 private:
     ReducedPolyline path_;
@@ -29,4 +33,5 @@ private:
     const void* samples_ = nullptr;
     std::size_t count_ = 0;
     FigurePose pose_;
+    std::vector<Vector3> places_;
 };

@@ -128,6 +128,11 @@ void GSceneWindow::setShowPlants(bool on) {
     damage(1);
 }
 
+void GSceneWindow::setShowOriginal(bool on) {
+    showOriginal = on;
+    damage(1);
+}
+
 // The plain re-lay reads the Adjust switches when drawing; Keep Speed turns
 // the offsets and Keep Feet Planted bends the legs by them when re-laying.
 void GSceneWindow::reLayIfItDependsOnAdjusting() {

@@ -3,6 +3,7 @@
 #include "bvh/BVHFigure.h"
 #include "bvh/ErrorReport.h"
 #include "camera/GCamera.h"
+#include "drawing/OriginalGhost.h"
 #include "geometry/Vector3.h"
 #include "path/ControlPoint.h"
 #include "path/EditHistory.h"
@@ -59,6 +60,8 @@ public:
     void setKeepSpeed(bool on);
     void setKeepFeetPlanted(bool on);
     void setShowPlants(bool on);
+    // "Show Original": the motion as the file holds it beside the edit.
+    void setShowOriginal(bool on);
     void changeCameraMode(int mode);
 
     void setMode(int mode);
@@ -90,6 +93,7 @@ public:
     void draw_plants(bool shadow);
     void draw_bound_box(bool shadow);
     void draw_figure(bool shadow);
+    void draw_original(bool shadow);
     void draw_floor(bool shadow);
 
     // Picking and mouse interaction.
@@ -157,6 +161,7 @@ public:
     Fl_Value_Output* frameCountOutput = nullptr;
     bool showBoundBox = false;
     bool showPlants = false;
+    bool showOriginal = false;
     double fieldOfView = 45.0;
     int dragButton = -10;
     int pickedName = 0;
@@ -189,4 +194,5 @@ private:
     std::unique_ptr<EditHistory> history;
     std::function<void()> editListener;
     std::vector<std::string> loadWarnings;
+    OriginalGhost originalGhost;
 };

@@ -187,6 +187,8 @@ void GSceneWindow::draw_scene(bool shadow) {
     CHECK_GL_ERROR();
     draw_figure(shadow);
     CHECK_GL_ERROR();
+    draw_original(shadow);
+    CHECK_GL_ERROR();
 }
 
 void GSceneWindow::draw_control_points(bool shadow) {
@@ -267,6 +269,16 @@ void GSceneWindow::draw_figure(bool shadow) {
         }
         drawFigureFrame(figure, current, shadow, false);
     }
+    CHECK_GL_ERROR();
+}
+
+// The original motion's root path and the ghost of its current frame,
+// drawn after the figure; a guide, not part of the scene, it casts no
+// shadow and is not mirrored (the reflection draws only the figure).
+void GSceneWindow::draw_original(bool shadow) {
+    if (!showOriginal || shadow || !figure.root || !frameSlider) return;
+    originalGhost.drawPath(figure);
+    originalGhost.drawFigure(figure, currentFrame());
     CHECK_GL_ERROR();
 }
 
