@@ -3,13 +3,12 @@
 // through the writer, and after saving a moved and turned figure.
 #include "BVHFiles.h"
 #include "DrawnJoints.h"
+#include "ReferenceJoints.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <sstream>
 
 namespace {
 struct Capture {
@@ -19,28 +18,6 @@ struct Capture {
 
 const Capture kCaptures[] = {
     {"cmu_131_01", 1e-3}, {"cmu_131_02", 1e-3}, {"cmu_scaled_131_01", 1e-4}, {"figure8_walk", 1e-3}};
-
-struct ReferenceJoint {
-    std::string name;
-    Vector3 position;
-};
-
-// frame -> the joints in depth-first pre-order, End Sites included.
-std::map<int, std::vector<ReferenceJoint>> readReference(const std::string& path) {
-    std::map<int, std::vector<ReferenceJoint>> frames;
-    std::istringstream in(readWholeFile(path));
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
-        if (fields.size() < 6) continue;
-        frames[std::stoi(fields[0])].push_back(
-            {fields[2], Vector3(std::stod(fields[3]), std::stod(fields[4]), std::stod(fields[5]))});
-    }
-    return frames;
-}
 
 void expectNear(const std::vector<Vector3>& got, const std::vector<Vector3>& expected, double tolerance) {
     ASSERT_EQ(got.size(), expected.size());
@@ -52,7 +29,7 @@ void expectNear(const std::vector<Vector3>& got, const std::vector<Vector3>& exp
 }
 
 void expectReferencePositions(const BVHFigure& f, const std::string& csv, double tolerance) {
-    for (const auto& [frame, joints] : readReference(csv)) {
+    for (const auto& [frame, joints] : readReferenceJoints(csv)) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         std::vector<Vector3> expected;
         for (const ReferenceJoint& j : joints) expected.push_back(j.position);

@@ -19,35 +19,35 @@ const std::string kSecondChest = "\tJOINT Chest\n\t{\n\t\tOFFSET 0 1 0\n\t\tCHAN
                                  "\t\tEnd Site\n\t\t{\n\t\t\tOFFSET 0 1 0\n\t\t}\n\t}\n";
 
 const CheckCase kCases[] = {
-    {"Clean", clipText(), 0, ""},
+    {"Clean", twoJointClip(), 0, ""},
     {"FewerFramesThanDeclared",
-     clipText("", "MOTION\nFrames: 3\nFrame Time: 0.0333333\n1 2 3 10 20 30 4 5 6\n7 8 9 40 50 60 1 2 3\n"), 1,
+     twoJointClip("", "MOTION\nFrames: 3\nFrame Time: 0.0333333\n1 2 3 10 20 30 4 5 6\n7 8 9 40 50 60 1 2 3\n"), 1,
      "F:17: warning: Frames: declares 3 frames, the file holds 2\n"},
     {"ValuesLeftOver",
-     clipText("", "MOTION\nFrames: 2\nFrame Time: 0.0333333\n1 2 3 10 20 30 4 5 6 7\n7 8 9 40 50 60 1 2 3 4\n"), 1,
+     twoJointClip("", "MOTION\nFrames: 2\nFrame Time: 0.0333333\n1 2 3 10 20 30 4 5 6 7\n7 8 9 40 50 60 1 2 3 4\n"), 1,
      "F:19: warning: values left over on frame lines: 10 values, the joints take 9 (on 2 lines)\n"},
     {"NonFiniteValues",
-     clipText("", "MOTION\nFrames: 2\nFrame Time: 0.0333333\n1 2 3 10 20 30 4 5 6\n7 8 nan 40 inf 60 1 2 3\n"), 1,
+     twoJointClip("", "MOTION\nFrames: 2\nFrame Time: 0.0333333\n1 2 3 10 20 30 4 5 6\n7 8 nan 40 inf 60 1 2 3\n"), 1,
      "F:20: warning: 2 values that are not finite numbers, read as 0\n"},
     {"ZeroFrameTime",
-     clipText("", "MOTION\nFrames: 1\nFrame Time: 0\n1 2 3 10 20 30 4 5 6\n"), 1,
+     twoJointClip("", "MOTION\nFrames: 1\nFrame Time: 0\n1 2 3 10 20 30 4 5 6\n"), 1,
      "F:18: warning: the frame time is 0\n"},
     {"NegativeFrameTime",
-     clipText("", "MOTION\nFrames: 1\nFrame Time: -0.5\n1 2 3 10 20 30 4 5 6\n"), 1,
+     twoJointClip("", "MOTION\nFrames: 1\nFrame Time: -0.5\n1 2 3 10 20 30 4 5 6\n"), 1,
      "F:18: warning: the frame time is not a positive number\n"},
-    {"NoFrames", clipText("", "MOTION\nFrames: 0\nFrame Time: 0.1\n"), 1, "F:17: warning: the clip has no frames\n"},
+    {"NoFrames", twoJointClip("", "MOTION\nFrames: 0\nFrame Time: 0.1\n"), 1, "F:17: warning: the clip has no frames\n"},
     {"DuplicateJointName",
-     clipText(kSecondChest, "MOTION\nFrames: 1\nFrame Time: 0.1\n1 2 3 10 20 30 4 5 6 1 2 3\n"), 1,
+     twoJointClip(kSecondChest, "MOTION\nFrames: 1\nFrame Time: 0.1\n1 2 3 10 20 30 4 5 6 1 2 3\n"), 1,
      "F:15: warning: joint name 'Chest' is used again (first at line 6)\n"},
     {"ChildlessJoint",
-     clipText("\tJOINT Tail\n\t{\n\t\tOFFSET 0 -1 0\n\t}\n", "MOTION\nFrames: 1\nFrame Time: 0.1\n1 2 3 10 20 30 4 5 6\n"),
+     twoJointClip("\tJOINT Tail\n\t{\n\t\tOFFSET 0 -1 0\n\t}\n", "MOTION\nFrames: 1\nFrame Time: 0.1\n1 2 3 10 20 30 4 5 6\n"),
      1, "F:15: warning: joint 'Tail' has no child joint\n"},
     {"RootWithoutTranslation",
      "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n\tCHANNELS 3 Zrotation Xrotation Yrotation\n\tEnd Site\n\t{\n"
      "\t\tOFFSET 0 1 0\n\t}\n}\nMOTION\nFrames: 1\nFrame Time: 0.1\n1 2 3\n",
      1, "F:2: warning: the root has no translation channels\n"},
     {"TooFewValues",
-     clipText("", "MOTION\nFrames: 2\nFrame Time: 0.0333333\n1 2 3 10 20 30 4 5 6\n7 8 9 40 50 60 1 2\n"), 2,
+     twoJointClip("", "MOTION\nFrames: 2\nFrame Time: 0.0333333\n1 2 3 10 20 30 4 5 6\n7 8 9 40 50 60 1 2\n"), 2,
      "F:20: error: Not enough data in string vector to fill data.\n"},
     {"ShortOffset", "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0\n}\n", 2,
      "F:4: error: Not enough values in offset string to fill offsets.\n"},
@@ -60,7 +60,7 @@ class CheckCommand : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckCommand, ReportsEachProblemAtItsLineWithTheExitStatusOfTheWorst) {
     const CheckCase& c = GetParam();
-    const std::string file = writeFixture(makeTempDir("check") / "clip.bvh", c.text);
+    const std::string file = writeFile(makeTempDir("check") / "clip.bvh", c.text);
     const CliResult result = runCli({"check", file});
     EXPECT_EQ(result.status, c.status);
     const std::string outcome = c.status == 0 ? "1 ok, 0 warned, 0 failed" : c.status == 1 ? "0 ok, 1 warned, 0 failed"
@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CheckCommand, testing::ValuesIn(kCases),
 
 TEST(CheckCommandBatch, OneFailureNeverStopsTheOthersAndTheStatusIsTheWorst) {
     const auto dir = makeTempDir("check");
-    const std::string clean = writeFixture(dir / "clean.bvh", clipText());
-    const std::string warned = writeFixture(dir / "warned.bvh", clipText("", "MOTION\nFrames: 0\nFrame Time: 0.1\n"));
+    const std::string clean = writeFile(dir / "clean.bvh", twoJointClip());
+    const std::string warned = writeFile(dir / "warned.bvh", twoJointClip("", "MOTION\nFrames: 0\nFrame Time: 0.1\n"));
     const std::string missing = (dir / "missing.bvh").string();
     const CliResult result = runCli({"check", missing, warned, clean});
     EXPECT_EQ(result.status, 2);

@@ -5,11 +5,11 @@
 namespace fs = std::filesystem;
 
 namespace {
-bool isGlb(const std::string& path) { return readBytes(path).substr(0, 4) == "glTF"; }
+bool isGlb(const std::string& path) { return readWholeFile(path).substr(0, 4) == "glTF"; }
 
 TEST(ConvertCommand, WritesGlbBesideEachFileOrIntoTheFolder) {
     const auto dir = makeTempDir("convert");
-    const std::string file = writeFixture(dir / "walk.bvh", clipText());
+    const std::string file = writeFile(dir / "walk.bvh", twoJointClip());
     EXPECT_EQ(runCli({"convert", "--to", "glb", file}).status, 0);
     EXPECT_TRUE(isGlb((dir / "walk.glb").string()));
 
@@ -21,8 +21,8 @@ TEST(ConvertCommand, WritesGlbBesideEachFileOrIntoTheFolder) {
 }
 
 TEST(ConvertCommand, WarnsWhereTheFileCannotTimeTheAnimation) {
-    const std::string file = writeFixture(makeTempDir("convert") / "clip.bvh",
-                                          clipText("", "MOTION\nFrames: 2\nFrame Time: 0\n1 2 3 10 20 30 4 5 6\n"
+    const std::string file = writeFile(makeTempDir("convert") / "clip.bvh",
+                                          twoJointClip("", "MOTION\nFrames: 2\nFrame Time: 0\n1 2 3 10 20 30 4 5 6\n"
                                                        "7 8 9 40 50 60 1 2 3\n"));
     const CliResult result = runCli({"convert", "--to", "glb", file});
     EXPECT_EQ(result.status, 0);
@@ -32,8 +32,8 @@ TEST(ConvertCommand, WarnsWhereTheFileCannotTimeTheAnimation) {
 
 TEST(ConvertCommand, AnOutputThatCannotBeWrittenFailsItsFileAndNoOther) {
     const auto dir = makeTempDir("convert");
-    const std::string blocked = writeFixture(dir / "blocked.bvh", clipText());
-    const std::string fine = writeFixture(dir / "fine.bvh", clipText());
+    const std::string blocked = writeFile(dir / "blocked.bvh", twoJointClip());
+    const std::string fine = writeFile(dir / "fine.bvh", twoJointClip());
     fs::create_directory(dir / "blocked.glb");
     const CliResult result = runCli({"convert", "--to", "glb", blocked, fine});
     EXPECT_EQ(result.status, 2);
@@ -46,8 +46,8 @@ TEST(ConvertCommand, AnOutputThatCannotBeWrittenFailsItsFileAndNoOther) {
 
 TEST(ConvertCommand, ArgumentErrorsStopBeforeAnyFileIsTouched) {
     const auto dir = makeTempDir("convert");
-    const std::string file = writeFixture(dir / "clip.bvh", clipText());
-    const std::string notAFolder = writeFixture(dir / "plain", "");
+    const std::string file = writeFile(dir / "clip.bvh", twoJointClip());
+    const std::string notAFolder = writeFile(dir / "plain", "");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"convert", file}, {"convert", "--to", "fbx", file},
           {"convert", "--to", "glb", "--scale", "0", file}, {"convert", "--to", "glb", "--out", notAFolder, file},
@@ -72,7 +72,7 @@ TEST(CommandLine, OneThreadOrManyTheOutputIsTheSameAndInTheGivenOrder) {
     std::vector<std::string> files;
     for (int i = 0; i < 24; ++i) {
         const std::string motion = i % 3 == 0 ? "MOTION\nFrames: 0\nFrame Time: 0.1\n" : "MOTION\nFrames: 1\nFrame Time: 0.1\n1 2 3 4 5 6 7 8 9\n";
-        files.push_back(writeFixture(dir / ("clip" + std::to_string(i) + ".bvh"), clipText("", motion)));
+        files.push_back(writeFile(dir / ("clip" + std::to_string(i) + ".bvh"), twoJointClip("", motion)));
     }
     std::vector<std::string> one{"check", "-j", "1"};
     std::vector<std::string> many{"check", "-j", "8"};

@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(SharedCaptures, InfoOfCapture, testing::ValuesIn(kCaptu
 
 TEST(InfoCommand, TextReportOfAKnownClip) {
     // The root moves 5 units, then 12: a path of 17.
-    const std::string file = writeFixture(makeTempDir("info") / "clip.bvh",
-                                          clipText("", "MOTION\nFrames: 3\nFrame Time: 0.5\n0 0 0 0 0 0 0 0 0\n"
+    const std::string file = writeFile(makeTempDir("info") / "clip.bvh",
+                                          twoJointClip("", "MOTION\nFrames: 3\nFrame Time: 0.5\n0 0 0 0 0 0 0 0 0\n"
                                                        "3 4 0 0 0 0 0 0 0\n3 4 12 0 0 0 0 0 0\n"));
     const CliResult result = runCli({"info", file});
     EXPECT_EQ(result.status, 0);
@@ -81,7 +81,7 @@ TEST(InfoCommand, UnitsAreGuessedFromTheHeightOfAHumanFigure) {
         const char* units;
     } cases[] = {{0.2, "unknown"}, {1.7, "m"}, {10, "unknown"}, {67, "inches"}, {170, "cm"}, {1700, "unknown"}};
     for (const auto& c : cases) {
-        const std::string file = writeFixture(
+        const std::string file = writeFile(
             makeTempDir("info") / "clip.bvh",
             "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n\tCHANNELS 3 Xposition Yposition Zposition\n\tEnd Site\n\t{\n"
             "\t\tOFFSET 0 " + std::to_string(c.height) + " 0\n\t}\n}\nMOTION\nFrames: 1\nFrame Time: 0.1\n0 0 0\n");
@@ -92,8 +92,8 @@ TEST(InfoCommand, UnitsAreGuessedFromTheHeightOfAHumanFigure) {
 
 TEST(InfoCommand, AFailedFileIsReportedInTheJsonAndFailsTheRun) {
     const auto dir = makeTempDir("info");
-    const std::string good = writeFixture(dir / "good.bvh", clipText());
-    const std::string bad = writeFixture(dir / "bad.bvh", "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0\n}\n");
+    const std::string good = writeFile(dir / "good.bvh", twoJointClip());
+    const std::string bad = writeFile(dir / "bad.bvh", "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0\n}\n");
     const CliResult result = runCli({"info", "--json", bad, good});
     EXPECT_EQ(result.status, 2);
     const std::string finding = bad + ":4: error: Not enough values in offset string to fill offsets.\n";

@@ -16,7 +16,7 @@ std::string savedByTheEditor(const std::string& file) {
     BVHFigure figure;
     EXPECT_EQ(figure.readFile(file), 0);
     EXPECT_EQ(figure.writeFile(saved), 0);
-    return readBytes(saved);
+    return readWholeFile(saved);
 }
 
 mode_t permissions(const std::string& path) {
@@ -31,7 +31,7 @@ TEST(NormalizeCommand, WritesWhatTheEditorSavesIntoTheFolderWithTheSourcesPermis
     const std::string messy = "hierarchy\r\nroot Hips\r\n{\r\n offset 0 0 0\r\n channels 3 xposition yposition "
                               "zposition\r\n end site\r\n {\r\n  offset 0 1.50 0\r\n }\r\n}\r\nmotion\r\n"
                               "frames:1\r\nframe time:0.1\r\n1 2 3 4\r\n";
-    const std::string file = writeFixture(dir / "messy.bvh", messy);
+    const std::string file = writeFile(dir / "messy.bvh", messy);
     ::chmod(file.c_str(), 0640);
     std::vector<std::string> args{"normalize", "--out", (dir / "out").string(), file};
     REQUIRE_SHARED_BVH(cmu_131_01);
@@ -43,32 +43,32 @@ TEST(NormalizeCommand, WritesWhatTheEditorSavesIntoTheFolderWithTheSourcesPermis
     EXPECT_EQ(result.out, file + ":14: warning: values left over on frame lines: 4 values, the joints take 3\n" + file +
                               " -> " + out + "\n" + cmu_131_01Path + " -> " + capture +
                               "\n2 files: 1 ok, 1 warned, 0 failed\n");
-    EXPECT_EQ(readBytes(out), savedByTheEditor(file));
-    EXPECT_EQ(readBytes(capture), savedByTheEditor(cmu_131_01Path));
-    EXPECT_EQ(readBytes(file), messy);
+    EXPECT_EQ(readWholeFile(out), savedByTheEditor(file));
+    EXPECT_EQ(readWholeFile(capture), savedByTheEditor(cmu_131_01Path));
+    EXPECT_EQ(readWholeFile(file), messy);
     EXPECT_EQ(permissions(out), 0640u);
 }
 
 TEST(NormalizeCommand, InPlaceReplacesTheFileKeepingItsPermissions) {
-    const std::string file = writeFixture(makeTempDir("normalize") / "clip.bvh", clipText());
+    const std::string file = writeFile(makeTempDir("normalize") / "clip.bvh", twoJointClip());
     ::chmod(file.c_str(), 0600);
     const std::string expected = savedByTheEditor(file);
     const CliResult result = runCli({"normalize", "--in-place", file});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(readBytes(file), expected);
+    EXPECT_EQ(readWholeFile(file), expected);
     EXPECT_EQ(permissions(file), 0600u);
 }
 
 TEST(NormalizeCommand, RefusesToRunWithoutAPlaceToWrite) {
-    const std::string text = clipText() + "\n\n";
-    const std::string file = writeFixture(makeTempDir("normalize") / "clip.bvh", text);
+    const std::string text = twoJointClip() + "\n\n";
+    const std::string file = writeFile(makeTempDir("normalize") / "clip.bvh", text);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"normalize", file}, {"normalize", "--in-place", "--out", "x", file}}) {
         const CliResult result = runCli(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err, "");
-        EXPECT_EQ(readBytes(file), text);
+        EXPECT_EQ(readWholeFile(file), text);
     }
 }
 
@@ -76,9 +76,9 @@ TEST(NormalizeCommand, TwoFilesOfOneNameDoNotOverwriteEachOther) {
     const auto dir = makeTempDir("normalize");
     fs::create_directories(dir / "a");
     fs::create_directories(dir / "b");
-    const std::string first = writeFixture(dir / "a" / "clip.bvh", clipText());
-    const std::string second = writeFixture(dir / "b" / "clip.bvh", clipText());
-    const std::string broken = writeFixture(dir / "broken.bvh", "HIERARCHY\n");
+    const std::string first = writeFile(dir / "a" / "clip.bvh", twoJointClip());
+    const std::string second = writeFile(dir / "b" / "clip.bvh", twoJointClip());
+    const std::string broken = writeFile(dir / "broken.bvh", "HIERARCHY\n");
     const std::string out = (dir / "out").string();
     const CliResult result = runCli({"normalize", "--out", out, first, broken, second});
     EXPECT_EQ(result.status, 2);

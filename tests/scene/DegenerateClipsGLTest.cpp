@@ -115,7 +115,7 @@ TEST_P(DegenerateClipTest, LoadsDrawsPlaysDragsAndSaves) {
     const DegenerateClip& clip = GetParam();
     load(clipFile("before.bvh", 40));
     frameSlider->value(30);
-    const std::string path = writeText(dir / "clip.bvh", clip.text());
+    const std::string path = writeFile(dir / "clip.bvh", clip.text());
 
     const std::string out = load(path);
     ASSERT_NE(out.find("File read in Succesful!"), std::string::npos) << out;

@@ -6,6 +6,7 @@
 
 #include "OutputCapture.h"
 #include "SharedData.h"
+#include "TestFiles.h"
 #include "scene/FrameTimeReceiver.h"
 #include "scene/GSceneWindow.h"
 
@@ -18,7 +19,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -42,16 +42,6 @@ inline std::string clipText(int frames, double frameTime = 0.04) {
         << "MOTION\nFrames: " << frames << "\nFrame Time: " << frameTime << "\n";
     for (int i = 0; i < frames; ++i) out << i << " 20 " << i / 2.0 << " 0 0 0 0 0 0\n";
     return out.str();
-}
-
-inline std::string writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-}
-
-inline std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class SceneCommandTest : public ::testing::Test {
@@ -102,7 +92,7 @@ protected:
     }
 
     std::string clipFile(const std::string& name, int frames) {
-        return writeText(dir / name, clipText(frames));
+        return writeFile(dir / name, clipText(frames));
     }
 
     // Runs a command with the chooser answering `path` (empty: cancel) and

@@ -160,7 +160,7 @@ TEST_F(SceneHistoryTest, LoadWithUnsavedEditsAsksToSaveDiscardOrCancel) {
         SCOPED_TRACE(static_cast<int>(row.answer));
         unsavedAnswer = UnsavedEditsChoice::Discard;
         loadClip();
-        const std::string bytes = readBytes(clip);
+        const std::string bytes = readWholeFile(clip);
         dragPoint(4, 60, -40);
         questions.clear();
         chooserCalls.clear();
@@ -169,7 +169,7 @@ TEST_F(SceneHistoryTest, LoadWithUnsavedEditsAsksToSaveDiscardOrCancel) {
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_TRUE(contains(questions[0], "\"clip.bvh\" has edits that are not saved")) << questions[0];
         EXPECT_EQ(chooserCalls.size(), row.chooserOpens ? 1u : 0u);
-        EXPECT_EQ(readBytes(clip) != bytes, row.clipWritten);
+        EXPECT_EQ(readWholeFile(clip) != bytes, row.clipWritten);
         EXPECT_EQ(view->hasUnsavedEdits(), !row.clipWritten);
     }
     // Without edits nothing is asked.
@@ -195,16 +195,16 @@ TEST_F(SceneHistoryTest, ASaveThatFailsInThePromptKeepsTheEdits) {
 
 TEST_F(SceneHistoryTest, SaveAsOntoAnExistingFileAsksBeforeReplacingIt) {
     loadClip();
-    const std::string existing = writeText(dir / "existing.bvh", "keep me\n");
+    const std::string existing = writeFile(dir / "existing.bvh", "keep me\n");
     replaceAnswer = false;
     EXPECT_EQ(saveAs(existing), "");
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], "\"existing.bvh\" already exists.\nDo you want to replace it?");
-    EXPECT_EQ(readBytes(existing), "keep me\n");
+    EXPECT_EQ(readWholeFile(existing), "keep me\n");
 
     replaceAnswer = true;
     EXPECT_TRUE(contains(saveAs(existing), "was successful!"));
-    EXPECT_NE(readBytes(existing), "keep me\n");
+    EXPECT_NE(readWholeFile(existing), "keep me\n");
 
     questions.clear();
     EXPECT_TRUE(contains(saveAs((dir / "new.bvh").string()), "was successful!"));
@@ -218,7 +218,7 @@ TEST_F(SceneHistoryTest, AFailedLoadShowsItsReasonInTheWindowAndKeepsTheClip) {
         std::string expected;
     } rows[] = {
         {(dir / "missing.bvh").string(), "Could not load \"missing.bvh\": File does not exist."},
-        {writeText(dir / "broken.bvh", "HIERARCHY\nROOT Hips\n{\nBOGUS 1\n}\n"),
+        {writeFile(dir / "broken.bvh", "HIERARCHY\nROOT Hips\n{\nBOGUS 1\n}\n"),
          "Could not load \"broken.bvh\": "},
     };
     for (const auto& row : rows) {
@@ -242,7 +242,7 @@ TEST_F(SceneHistoryTest, TheStatusLineTellsFrameTimeCountAndTheLoadsWarnings) {
     std::string text = clipText(8);
     text.replace(text.find("Frames: 8"), 9, "Frames: 12");
     text += "0 20 0 0 0 0 0 0 0 99\n";  // one line too long
-    load(writeText(dir / "warned.bvh", text));
+    load(writeFile(dir / "warned.bvh", text));
     const std::string status = view->statusText();
     EXPECT_TRUE(contains(status, "Warning, not all the data was used.")) << status;
     EXPECT_TRUE(contains(status, "Warning, the number of indicated frames does not match")) << status;

@@ -63,7 +63,7 @@ TEST_F(SceneCommandTest, LoadAsksForABvhFileInTheCurrentFolder) {
 
 TEST_F(SceneCommandTest, LoadFitsTheControlsAndTheSceneToTheClip) {
     frameSlider->value(50);
-    const std::string out = load(writeText(dir / "c.bvh", clipText(30, 0.008333)));
+    const std::string out = load(writeFile(dir / "c.bvh", clipText(30, 0.008333)));
     EXPECT_NE(out.find("File read in Succesful!"), std::string::npos) << out;
 
     ASSERT_EQ(runButton.times.size(), 1u);
@@ -91,7 +91,7 @@ TEST_F(SceneCommandTest, FrameRateSliderRangeHoldsTheClipsRate) {
         double frameTime, shown;
     } cases[] = {{0.0041667, 240}, {0.03, 1 / 0.03}, {2.0, 0.5}, {1.0 / 24, 24}};
     for (const auto& c : cases) {
-        load(writeText(dir / "rate.bvh", clipText(10, c.frameTime)));
+        load(writeFile(dir / "rate.bvh", clipText(10, c.frameTime)));
         EXPECT_DOUBLE_EQ(frameRateSlider->value(), c.shown) << c.frameTime;
         EXPECT_LE(frameRateSlider->minimum(), c.shown);
         EXPECT_GE(frameRateSlider->maximum(), c.shown);
@@ -147,8 +147,8 @@ TEST_F(SceneCommandTest, AFailedOrCancelledLoadKeepsTheClipThePathAndEveryContro
     const Vector3 editedRoot = view->figure.getRootPosition(42);
     const double size = view->sceneSize;
 
-    const std::string broken = writeText(dir / "broken.bvh", "HIERARCHY\nROOT Hips\n{\nBOGUS\n");
-    const std::string empty = writeText(dir / "empty.bvh", "");
+    const std::string broken = writeFile(dir / "broken.bvh", "HIERARCHY\nROOT Hips\n{\nBOGUS\n");
+    const std::string empty = writeFile(dir / "empty.bvh", "");
     std::string noise(4096, ' ');
     std::mt19937 random(5);
     for (char& c : noise) c = static_cast<char>(random());
@@ -160,8 +160,8 @@ TEST_F(SceneCommandTest, AFailedOrCancelledLoadKeepsTheClipThePathAndEveryContro
     } attempts[] = {{(dir / "missing.bvh").string(), errorMessage(4)},
                     {broken, errorMessage(12)},
                     {empty, errorMessage(21)},
-                    {writeText(dir / "noise.bvh", noise), "Error occured"},
-                    {writeText(dir / "cut.bvh", cutOff.substr(0, cutOff.find("End Site"))), errorMessage(20)},
+                    {writeFile(dir / "noise.bvh", noise), "Error occured"},
+                    {writeFile(dir / "cut.bvh", cutOff.substr(0, cutOff.find("End Site"))), errorMessage(20)},
                     {fifo, errorMessage(4)},
                     {"", ""}};
     for (const auto& attempt : attempts) {
@@ -191,19 +191,19 @@ TEST_F(SceneCommandTest, AFailedOrCancelledLoadKeepsTheClipThePathAndEveryContro
     // Save writes the clip that is still loaded, to its own file.
     const std::string saved = save();
     EXPECT_NE(saved.find("Writing to Filename: " + good + " was successful!"), std::string::npos) << saved;
-    EXPECT_EQ(readBytes(empty), "");
+    EXPECT_EQ(readWholeFile(empty), "");
 }
 
 // A file that is no motion never becomes the figure: with nothing loaded
 // before, Save and Save As have nothing to write and leave every file alone.
 TEST_F(SceneCommandTest, AfterAFailedFirstLoadSaveWritesNothing) {
-    const std::string empty = writeText(dir / "empty.bvh", "");
+    const std::string empty = writeFile(dir / "empty.bvh", "");
     EXPECT_NE(load(empty).find(errorMessage(21)), std::string::npos);
     EXPECT_FALSE(view->figure.root);
     EXPECT_NE(save().find(errorMessage(19)), std::string::npos);
     const std::string target = (dir / "target.bvh").string();
     EXPECT_NE(saveAs(target).find(errorMessage(19)), std::string::npos);
-    EXPECT_EQ(readBytes(empty), "");
+    EXPECT_EQ(readWholeFile(empty), "");
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 

@@ -13,7 +13,7 @@ bool contains(const std::string& text, const std::string& part) {
 }
 
 TEST_F(SceneCommandTest, SaveBeforeAnyLoadReportsAndConfirmsNothing) {
-    const std::string existing = writeText(dir / "existing.bvh", "keep me\n");
+    const std::string existing = writeFile(dir / "existing.bvh", "keep me\n");
     const std::string save = run(&GSceneWindow::saveBVHFile, "");
     const std::string saveAsOut = saveAs(existing);
     for (const std::string& out : {save, saveAsOut}) {
@@ -21,13 +21,13 @@ TEST_F(SceneCommandTest, SaveBeforeAnyLoadReportsAndConfirmsNothing) {
         EXPECT_TRUE(contains(out, errorMessage(19))) << out;
         EXPECT_FALSE(contains(out, "Writing to Filename: ")) << out;
     }
-    EXPECT_EQ(readBytes(existing), "keep me\n");
+    EXPECT_EQ(readWholeFile(existing), "keep me\n");
 }
 
 TEST_F(SceneCommandTest, SaveAsToAPlaceThatCannotBeWrittenFailsWithCode18) {
     const std::string clip = clipFile("clip.bvh", 20);
     load(clip);
-    const std::string before = readBytes(clip);
+    const std::string before = readWholeFile(clip);
     fs::create_directory(dir / "folder");
     for (const fs::path& target : {dir / "missing" / "out.bvh", dir / "folder"}) {
         const std::string out = saveAs(target.string());
@@ -37,7 +37,7 @@ TEST_F(SceneCommandTest, SaveAsToAPlaceThatCannotBeWrittenFailsWithCode18) {
         EXPECT_FALSE(contains(out, "Writing to Filename: ")) << out;
     }
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
-    EXPECT_EQ(readBytes(clip), before);
+    EXPECT_EQ(readWholeFile(clip), before);
 }
 
 TEST_F(SceneCommandTest, CancelledSaveAsPrintsAndWritesNothing) {
@@ -85,8 +85,8 @@ TEST_F(SceneCommandTest, TheSavedMotionIsTheDrawnOneAndASecondSaveWritesTheSameB
     saveAs(second);
     EXPECT_TRUE(contains(run(&GSceneWindow::saveBVHFile, ""),
                          "Writing to Filename: " + clip + " was successful!\n"));
-    EXPECT_EQ(readBytes(second), readBytes(first));
-    EXPECT_EQ(readBytes(clip), readBytes(first));
+    EXPECT_EQ(readWholeFile(second), readWholeFile(first));
+    EXPECT_EQ(readWholeFile(clip), readWholeFile(first));
 }
 
 TEST_F(SceneCommandTest, SaveAsANameEndingInGlbWritesTheFigureAsDrawnAndLeavesTheMotion) {
@@ -115,7 +115,7 @@ TEST_F(SceneCommandTest, SaveAsANameEndingInGlbWritesTheFigureAsDrawnAndLeavesTh
         EXPECT_TRUE(figure.placementTrack[f].equals(placement[f]));
         EXPECT_EQ(figure.yawTrack[f].y, yaw[f].y);
     }
-    EXPECT_EQ(readBytes(clip), clipText(100));
+    EXPECT_EQ(readWholeFile(clip), clipText(100));
 }
 
 }  // namespace
