@@ -99,7 +99,7 @@ void PathEditorUI::fitLabels() {
     for (Fl_Light_Button* button :
          {adjustOffsetsButton, adjustRotationButton, showActualPathButton, showSkeletonButton,
           showSkinButton, showJointsButton, showBoundBoxButton, strobingButton,
-          static_cast<Fl_Light_Button*>(runButton), keepSpeedButton, showOriginalButton})
+          static_cast<Fl_Light_Button*>(runButton), keepSpeedButton, showOriginalButton, showSpeedButton})
         widenToFitLabel(*button);
     fitLabelBesideWidget(*frameCountOutput);
 }
@@ -294,6 +294,11 @@ void PathEditorUI::buildNaturalEditsBar() {
                                    dispatch<&PathEditorUI::showOriginalToggled>, &GSceneWindow::setShowOriginal);
     showOriginalButton->tooltip("The motion as the file holds it: its root path and, at the current frame, "
                                 "its skeleton in grey");
+    showSpeedButton = addToggle(740, 778, 125, 24, "Show Speed", 0, dispatch<&PathEditorUI::showSpeedToggled>,
+                                &GSceneWindow::setShowSpeed);
+    showSpeedButton->tooltip("The path's colour shows how the edit changed the speed: blue kept, "
+                             "towards orange faster (stretched, orange at twice the speed), towards cyan "
+                             "slower (shortened, cyan at half). Ticks every second, yellow at the current frame");
     naturalEditsBar->resizable(nullptr);  // the switches stay at the left
     naturalEditsBar->end();
 }
@@ -370,6 +375,10 @@ void PathEditorUI::showPlantsToggled(Fl_Widget* widget, void*) {
 
 void PathEditorUI::showOriginalToggled(Fl_Widget* widget, void*) {
     sceneWindow->setShowOriginal(isOn(widget));
+}
+
+void PathEditorUI::showSpeedToggled(Fl_Widget* widget, void*) {
+    sceneWindow->setShowSpeed(isOn(widget));
 }
 
 void PathEditorUI::resetPathPressed(Fl_Widget*, void*) { sceneWindow->resetPath(); }

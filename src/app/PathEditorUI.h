@@ -66,6 +66,7 @@ public:
     Fl_Light_Button* showPlantsButton = nullptr;
     Fl_Button* resetPathButton = nullptr;
     Fl_Light_Button* showOriginalButton = nullptr;
+    Fl_Light_Button* showSpeedButton = nullptr;
 
 private:
     using Handler = void (PathEditorUI::*)(Fl_Widget*, void*);
@@ -117,6 +118,7 @@ private:
     void showPlantsToggled(Fl_Widget* widget, void* data);
     void resetPathPressed(Fl_Widget* widget, void* data);
     void showOriginalToggled(Fl_Widget* widget, void* data);
+    void showSpeedToggled(Fl_Widget* widget, void* data);
     void showActualPathToggled(Fl_Widget* widget, void* data);
     void showSkeletonToggled(Fl_Widget* widget, void* data);
     void showSkinToggled(Fl_Widget* widget, void* data);

@@ -7,17 +7,32 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace {
 const float kPathColour[3] = {0.0f, 0.0f, 0.9f};
+// "Show Speed": the path's own colour where the edit kept the root's speed,
+// towards kStretched where it runs faster and kShortened where slower, on a
+// log2 scale of the ratio that saturates at twice and half the speed.
+const float kStretched[3] = {1.0f, 0.25f, 0.0f};
+const float kShortened[3] = {0.0f, 0.9f, 1.0f};
+
+void appendSpeedColour(double ratio, std::vector<GLfloat>& rgb) {
+    const double u = std::clamp(std::log2(ratio), -1.0, 1.0);
+    const float* target = u > 0 ? kStretched : kShortened;
+    const float w = static_cast<float>(std::abs(u));
+    for (int c = 0; c < 3; ++c) rgb.push_back(kPathColour[c] + w * (target[c] - kPathColour[c]));
+}
 }  // namespace
 
 int PathEdit::draw(bool shadow) {
     if (numSegments() == 0) return 0;
     setDrawColour(shadow, kPathColour);
-    drawConstantVelocityPath(DRAW);
+    prepareWalk();
+    drawSegments(showSpeed && !shadow);
     return 0;
 }
 
@@ -31,7 +46,7 @@ void PathEdit::drawConstantVelocityPath(WalkMode mode) {
     }
     if (numSegments() == 0) return;
     prepareWalk();
-    drawSegments();
+    drawSegments(false);
 }
 
 namespace {
@@ -39,6 +54,9 @@ namespace {
 struct SegmentLine {
     Vector3 points[4];
     int samples = -1;
+    // What the colours were made from: 0 for none, else the reference's
+    // revision and Keep Speed.
+    std::uint64_t colourKey = 0;
     ReducedPolyline line;
 };
 using SegmentLines = std::vector<SegmentLine>;
@@ -46,8 +64,10 @@ using SegmentLines = std::vector<SegmentLine>;
 
 // Each segment's strip is kept and rebuilt only when its four points or its
 // sampling change, so that dragging a point recomputes only the segments it
-// steers.
-void PathEdit::drawSegments() {
+// steers. Its speed colours are made with it, and again only when the
+// reference or Keep Speed changes.
+void PathEdit::drawSegments(bool speedColours) {
+    const std::uint64_t colourKey = speedColours ? 2 * referenceRevision() + (keepSpeed ? 1 : 0) + 2 : 0;
     const int samples = 2 * frameSpacing;
     if (!drawingCache) drawingCache = std::make_shared<SegmentLines>();
     SegmentLines& lines = *static_cast<SegmentLines*>(drawingCache.get());
@@ -63,8 +83,16 @@ void PathEdit::drawSegments() {
             std::copy(g, g + 4, segment.points);
             segment.samples = samples;
             segment.line.assign(sampleSegment(i, samples));
+            segment.colourKey = 0;
         }
-        segment.line.draw();
+        if (speedColours && segment.colourKey != colourKey) {
+            std::vector<GLfloat> rgb;
+            rgb.reserve(3 * static_cast<std::size_t>(samples + 1));
+            for (int j = 0; j <= samples; ++j) appendSpeedColour(speedRatio(i, static_cast<double>(j) / samples), rgb);
+            segment.line.setColours(std::move(rgb));
+            segment.colourKey = colourKey;
+        }
+        segment.line.draw(speedColours);
     }
 }
 

@@ -28,6 +28,7 @@ std::uint64_t pack(std::int64_t a, std::int64_t b) {
 void ReducedPolyline::assign(std::vector<GLdouble> xyz) {
     vertices_ = std::move(xyz);
     vertices_.resize(vertices_.size() / 3 * 3);
+    colours_.clear();
     reductions_.clear();
     for (int a = 0; a < 3; ++a) {
         low_[a] = INFINITY;
@@ -125,19 +126,26 @@ bool ReducedPolyline::reduce(const WindowMatrix& view, std::vector<GLuint>& indi
     return true;
 }
 
-void ReducedPolyline::draw() const {
+void ReducedPolyline::draw(bool coloured) const {
     drawn_ = 0;
     if (vertices_.empty()) return;
     GLint mode = GL_RENDER;
     glGetIntegerv(GL_RENDER_MODE, &mode);
     const Reduction* reduction = mode == GL_RENDER ? reductionFor(currentView()) : nullptr;
     if (reduction && !reduction->indices.empty())
-        drawVertices(GL_LINES, reduction->indices.data(), reduction->indices.size());
+        drawVertices(GL_LINES, reduction->indices.data(), reduction->indices.size(), coloured);
     else
-        drawVertices(GL_LINE_STRIP, nullptr, vertexCount());
+        drawVertices(GL_LINE_STRIP, nullptr, vertexCount(), coloured);
 }
 
-void ReducedPolyline::drawVertices(GLenum mode, const GLuint* indices, std::size_t count) const {
+// A colour array leaves the current colour undefined: it is saved around it.
+void ReducedPolyline::drawVertices(GLenum mode, const GLuint* indices, std::size_t count, bool coloured) const {
+    const bool colours = coloured && colours_.size() == vertices_.size();
+    if (colours) {
+        glPushAttrib(GL_CURRENT_BIT);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(3, GL_FLOAT, 0, colours_.data());
+    }
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_DOUBLE, 0, vertices_.data());
     if (indices)
@@ -145,5 +153,9 @@ void ReducedPolyline::drawVertices(GLenum mode, const GLuint* indices, std::size
     else
         glDrawArrays(mode, 0, static_cast<GLsizei>(count));
     glDisableClientState(GL_VERTEX_ARRAY);
+    if (colours) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glPopAttrib();
+    }
     drawn_ = count;
 }

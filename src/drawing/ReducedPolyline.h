@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 // A line strip whose vertices are given once and drawn many times from a
@@ -19,10 +20,13 @@ class ReducedPolyline {
 public:
     // x, y, z of each vertex in turn.
     void assign(std::vector<GLdouble> xyz);
+    // r, g, b of each vertex, used by draw(true) instead of the current
+    // colour; empty (as after assign) for none.
+    void setColours(std::vector<GLfloat> rgb) { colours_ = std::move(rgb); }
     bool empty() const { return vertices_.empty(); }
     std::size_t vertexCount() const { return vertices_.size() / 3; }
 
-    void draw() const;
+    void draw(bool coloured = false) const;
     // Vertices the last draw sent.
     std::size_t drawnVertexCount() const { return drawn_; }
 
@@ -46,9 +50,10 @@ private:
     bool sameView(const WindowMatrix& a, const WindowMatrix& b) const;
     const Reduction* reductionFor(const WindowMatrix& view) const;
     bool reduce(const WindowMatrix& view, std::vector<GLuint>& indices) const;
-    void drawVertices(GLenum mode, const GLuint* indices, std::size_t count) const;
+    void drawVertices(GLenum mode, const GLuint* indices, std::size_t count, bool coloured) const;
 
     std::vector<GLdouble> vertices_;
+    std::vector<GLfloat> colours_;
     GLdouble low_[3] = {}, high_[3] = {};
     mutable std::vector<Reduction> reductions_;  // most recently used first
     mutable std::size_t drawn_ = 0;

@@ -51,7 +51,23 @@ void PathEdit::placeFeet() {
 
 void PathEdit::storeFigureOffsets() {
     walkMotion(STORE);
-    if (numPoints() >= kMinimumPoints) storeSpeedReference(cubicSegments());
+    referenceSegments.clear();
+    if (numPoints() >= kMinimumPoints) {
+        referenceSegments = cubicSegments();
+        storeSpeedReference(referenceSegments);
+    }
+    ++referenceRevision_;
+}
+
+double PathEdit::speedRatio(int segment, double t) const {
+    if (keepSpeed || segment < 0 || segment >= numSegments() ||
+        referenceSegments.size() != static_cast<std::size_t>(numSegments()))
+        return 1.0;
+    const double reference = referenceSegments[static_cast<std::size_t>(segment)].speed(t);
+    if (!(reference > 0)) return 1.0;
+    CubicSegment edited;
+    segmentCoefficients(segment, edited.a);
+    return edited.speed(t) / reference;
 }
 
 int PathEdit::numSegments() const {

@@ -4,6 +4,7 @@
 #include "geometry/Vector3.h"
 #include "path/CubicSegment.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -51,18 +52,31 @@ public:
     int numSegments() const;
     Vector3 curvePoint(int segment, double t);
 
+    // How much the edit changed the root's speed at (segment, t): the edited
+    // curve's speed over the speed of the curve of the last store pass at
+    // the same parameter, where the plain re-lay puts the same frame. With
+    // Keep Speed on the frames keep their speed, and the ratio is 1; it is 1
+    // too where there is no reference to compare with.
+    double speedRatio(int segment, double t) const;
+    // Counts the store passes, so that what is drawn from the reference
+    // knows when it changed.
+    std::uint64_t referenceRevision() const { return referenceRevision_; }
+    // When on, the drawn curve is coloured by speedRatio (see the drawing).
+    void setShowSpeed(bool on) { showSpeed = on; }
+
     int frameSpacing = 10;
     int curveKind = 2;
     bool keepSpeed = false;
     bool keepFeetPlanted = false;
     bool locatePlants = false;
     bool rebasePending = false;
+    bool showSpeed = false;
 
 private:
     void drawConstantVelocityPath(WalkMode mode);
     void walkMotion(WalkMode mode);
     void prepareWalk();
-    void drawSegments();
+    void drawSegments(bool speedColours);
     std::vector<double> sampleSegment(int segment, int samples) const;
     void assignFrames(WalkMode mode);
     int assignableFrames() const;
@@ -103,6 +117,8 @@ private:
     std::vector<double> referenceDistances;
     std::vector<double> referenceHeadings;
     std::vector<Vector3> referenceDirections;
+    std::vector<CubicSegment> referenceSegments;
+    std::uint64_t referenceRevision_ = 0;
     FootPlanting footPlanting;
 
     // What the drawing library keeps between draws (each segment's vertex

@@ -133,6 +133,11 @@ void GSceneWindow::setShowOriginal(bool on) {
     damage(1);
 }
 
+void GSceneWindow::setShowSpeed(bool on) {
+    pathEdit.setShowSpeed(on);
+    damage(1);
+}
+
 // The plain re-lay reads the Adjust switches when drawing; Keep Speed turns
 // the offsets and Keep Feet Planted bends the legs by them when re-laying.
 void GSceneWindow::reLayIfItDependsOnAdjusting() {

@@ -62,6 +62,9 @@ public:
     void setShowPlants(bool on);
     // "Show Original": the motion as the file holds it beside the edit.
     void setShowOriginal(bool on);
+    // "Show Speed": the path coloured by the edit's change of speed, with a
+    // tick every second of motion and the current frame marked.
+    void setShowSpeed(bool on);
     void changeCameraMode(int mode);
 
     void setMode(int mode);
@@ -94,6 +97,7 @@ public:
     void draw_bound_box(bool shadow);
     void draw_figure(bool shadow);
     void draw_original(bool shadow);
+    void draw_speed_ticks(bool shadow);
     void draw_floor(bool shadow);
 
     // Picking and mouse interaction.

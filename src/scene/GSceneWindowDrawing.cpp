@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -209,8 +210,36 @@ void GSceneWindow::draw_path(bool shadow) {
         glPushMatrix();
         pathEdit.draw(shadow);
         glPopMatrix();
+        draw_speed_ticks(shadow);
     }
     CHECK_GL_ERROR();
+}
+
+// Upright ticks where the path puts the frame of every whole second of the
+// clip (by its frame time), and a taller one at the current frame.
+void GSceneWindow::draw_speed_ticks(bool shadow) {
+    if (!pathEdit.showSpeed || shadow || !frameSlider) return;
+    const int frames = std::min(figure.numFrames, static_cast<int>(figure.placementTrack.size()));
+    const double frameTime = figure.frameTime;
+    const AttribSave saved(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glBegin(GL_LINES);
+    auto tick = [&](int k, double height) {
+        const Vector3& p = figure.placementTrack[static_cast<std::size_t>(k)];
+        glVertex3d(p.x, p.y, p.z);
+        glVertex3d(p.x, p.y + height, p.z);
+    };
+    glColor3f(1, 1, 1);
+    if (frameTime > 0 && std::isfinite(frameTime))
+        for (long n = 0;; ++n) {
+            const double k = std::round(n / frameTime);
+            if (!(k < frames)) break;
+            tick(static_cast<int>(k), sceneSize / 25);
+        }
+    const int current = currentFrame();
+    glColor3f(1, 1, 0);
+    if (current >= 0 && current < frames) tick(current, sceneSize / 8);
+    glEnd();
 }
 
 void GSceneWindow::draw_actual_path(bool shadow) {

@@ -114,6 +114,7 @@ TEST_F(PathEditorUIGL, WidgetsHaveTheirBoundsAndLabels) {
         {ui->showPlantsButton, 330, 778, 135, 24, "Show Plants"},
         {ui->resetPathButton, 475, 778, 110, 24, "Reset Path"},
         {ui->showOriginalButton, 595, 778, 135, 24, "Show Original"},
+        {ui->showSpeedButton, 740, 778, 125, 24, "Show Speed"},
     };
     for (const auto& row : rows) {
         ASSERT_NE(row.widget, nullptr) << row.label;
@@ -244,7 +245,7 @@ TEST_F(PathEditorUIGL, WidgetsAreNestedInTableOrder) {
         {ui->strobePanel, {ui->strobeDelaySlider, ui->strobingButton, ui->strobeCountSlider}},
         {ui->playbackBar, {ui->frameSlider, ui->runButton}},
         {ui->naturalEditsBar, {ui->keepSpeedButton, ui->keepFeetPlantedButton, ui->showPlantsButton,
-                               ui->resetPathButton, ui->showOriginalButton}},
+                               ui->resetPathButton, ui->showOriginalButton, ui->showSpeedButton}},
         {ui->sceneWindow, {}},
     };
     for (const auto& g : groups) {
@@ -313,7 +314,7 @@ TEST_F(PathEditorUIGL, StartValuesAreInTheSceneView) {
         {ui->showSkeletonButton, 1},  {ui->showSkinButton, 1},       {ui->showJointsButton, 1},
         {ui->showBoundBoxButton, 0},  {ui->strobingButton, 0},       {ui->runButton, 0},
         {ui->keepSpeedButton, 0},     {ui->keepFeetPlantedButton, 0}, {ui->showPlantsButton, 0},
-        {ui->showOriginalButton, 0},
+        {ui->showOriginalButton, 0},  {ui->showSpeedButton, 0},
     };
     for (const auto& t : toggles) EXPECT_EQ(t.button->value(), t.value) << labelOf(t.button);
 
@@ -358,6 +359,7 @@ TEST_F(PathEditorUIGL, TogglesReachTheirSceneSetters) {
         {ui->keepFeetPlantedButton, [&] { return scene.pathEdit.keepFeetPlanted; }},
         {ui->showPlantsButton, [&] { return scene.showPlants; }},
         {ui->showOriginalButton, [&] { return scene.showOriginal; }},
+        {ui->showSpeedButton, [&] { return scene.pathEdit.showSpeed; }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(labelOf(row.button));

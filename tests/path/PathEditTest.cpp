@@ -478,3 +478,38 @@ TEST_F(KeepSpeedTest, PastTheEndFramesRunOnAlongTheEndTangent) {
 }
 
 }  // namespace
+
+// A point moved along the path towards the next one stretches the segment
+// before it and shortens the one after. The speed colouring's ratio there is
+// the speed the re-laid root really has over the speed it had: measured from
+// the placements of consecutive frames before and after the edit.
+TEST_F(PathEditCaptureTest, SpeedRatioIsTheReLaidRootsChangeOfSpeed) {
+    REQUIRE_SHARED_BVH(cmu_131_01);
+    load(cmu_131_01Path);
+    const std::vector<Vector3> before = figure.placementTrack;
+    const int m = 4;
+    ControlPoint& moved = *std::next(points.begin(), m);
+    const Vector3 next = std::next(points.begin(), m + 1)->getPosition();
+    const Vector3 to = moved.getPosition().plus(next.minus(moved.getPosition()).scaled(0.4));
+    moved.setPosition(to.x, to.y, to.z);
+    path.applyToFigure();
+
+    const int spacing = path.frameSpacing;
+    double fastest = 0, slowest = 1e9;
+    for (int k = 0; k + 1 < frames(); ++k) {
+        const Slot slot = slotOf(k, spacing);
+        if (slot.segment < m - 1 || slot.segment > m || slot.j + 2 > 2 * spacing) continue;
+        const double measured = figure.placementTrack[k + 1].minus(figure.placementTrack[k]).length() /
+                                before[k + 1].minus(before[k]).length();
+        const double middle = (slot.j + 1.0) / (2 * spacing);
+        EXPECT_NEAR(path.speedRatio(slot.segment, middle), measured, 0.01 * measured) << "frame " << k;
+        fastest = std::max(fastest, measured);
+        slowest = std::min(slowest, measured);
+    }
+    EXPECT_GT(fastest, 1.2) << "no stretched segment";
+    EXPECT_LT(slowest, 0.85) << "no shortened segment";
+
+    // Keep Speed keeps every frame's speed: neutral everywhere.
+    path.setKeepSpeed(true);
+    for (int i = 0; i < path.numSegments(); ++i) EXPECT_EQ(path.speedRatio(i, 0.5), 1.0);
+}
