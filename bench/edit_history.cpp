@@ -3,6 +3,7 @@
 // and the time of an undo and a redo next to the re-lay at a drag's release
 // (the baseline, measured in the same run), and of an undo across a rebuilt
 // path and across a save, which also store the path anew.
+#include "BenchTiming.h"
 #include "bvh/BVHFigure.h"
 #include "path/ControlPoint.h"
 #include "path/EditHistory.h"
@@ -11,7 +12,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -25,18 +25,6 @@
 namespace {
 constexpr int kPoints = 15;
 constexpr int kSteps = 500;
-
-template <class Run>
-double medianMs(Run run, int repeats) {
-    std::vector<double> times;
-    for (int r = 0; r < repeats; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // A walk along a slow curve: a 6-channel root and one joint.
 void writeClip(const std::string& file, int frames) {

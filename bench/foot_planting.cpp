@@ -3,13 +3,13 @@
 // standard edit: the capture of the plants (once per load or save) and the
 // apply pass plain, keeping speed, and keeping speed with the feet planted,
 // side by side. The planting's own cost is the difference of the last two.
+#include "BenchTiming.h"
 #include "bvh/BVHFigure.h"
 #include "bvh/FramedJoints.h"
 #include "path/ControlPoint.h"
 #include "path/PathEdit.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <list>
@@ -19,18 +19,6 @@
 namespace {
 constexpr int kFrames = 100000;
 constexpr int kRepeats = 7;
-
-template <class Run>
-double medianMs(Run run) {
-    std::vector<double> times;
-    for (int r = 0; r < kRepeats; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void repeatToLength(BVHFigure& figure) {
     const int clip = figure.numFrames;
@@ -72,15 +60,15 @@ int main() {
     std::list<ControlPoint> points;
     PathEdit path(figure);
     samplePath(figure, points, path);
-    std::printf("BENCH|relay_plain_100k|%.3f|ms\n", medianMs([&] { path.applyToFigure(); }));
+    std::printf("BENCH|relay_plain_100k|%.3f|ms\n", medianMs([&] { path.applyToFigure(); }, kRepeats));
     path.setKeepSpeed(true);
-    std::printf("BENCH|relay_keep_speed_100k|%.3f|ms\n", medianMs([&] { path.applyToFigure(); }));
+    std::printf("BENCH|relay_keep_speed_100k|%.3f|ms\n", medianMs([&] { path.applyToFigure(); }, kRepeats));
     path.setKeepFeetPlanted(true);
     std::printf("BENCH|plants_capture_100k|%.3f|ms\n", medianMs([&] {
                     path.forgetFootPlants();
                     path.applyToFigure();
-                }));
-    std::printf("BENCH|relay_keep_speed_feet_planted_100k|%.3f|ms\n", medianMs([&] { path.applyToFigure(); }));
+                }, kRepeats));
+    std::printf("BENCH|relay_keep_speed_feet_planted_100k|%.3f|ms\n", medianMs([&] { path.applyToFigure(); }, kRepeats));
     std::printf("BENCH|plants_100k|%zu|plants\n", path.plants().plants().size());
     return 0;
 }

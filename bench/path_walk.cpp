@@ -5,6 +5,7 @@
 // 15 control points.
 // The draw walk needs a display (scripts/bench runs under xvfb-run); without
 // one only the store and apply figures are printed.
+#include "BenchTiming.h"
 #include "bvh/BVHFigure.h"
 #include "path/ControlPoint.h"
 #include "path/PathEdit.h"
@@ -14,14 +15,12 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <list>
 #include <memory>
-#include <vector>
 
 namespace {
 constexpr int kFrames = 100000;
@@ -56,19 +55,6 @@ void samplePath(BVHFigure& figure, int numControlPoints, std::list<ControlPoint>
     path.frameSpacing = step;
 }
 
-// Median wall time of `repeats` runs, in milliseconds.
-template <class Run>
-double medianMs(Run run, int repeats = kRepeats) {
-    std::vector<double> times;
-    for (int r = 0; r < repeats; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 class BenchWindow : public Fl_Gl_Window {
 public:
     BenchWindow() : Fl_Gl_Window(0, 0, 640, 480, "path walk") { mode(FL_RGB | FL_DOUBLE | FL_DEPTH | FL_STENCIL); }
@@ -96,7 +82,7 @@ void applyBothWays(PathEdit& path, const char* figure, int n) {
     for (bool keep : {false, true}) {
         path.setKeepSpeed(keep);
         std::printf("BENCH|%s%s_%d_points|%.3f|ms\n", figure, keep ? "_keep_speed" : "", n,
-                    medianMs([&] { path.applyToFigure(); }));
+                    medianMs([&] { path.applyToFigure(); }, kRepeats));
     }
     path.setKeepSpeed(false);
 }
@@ -107,7 +93,7 @@ void benchmark(BVHFigure& figure, int numControlPoints, BenchWindow* window) {
     path.setCurveKind(2);
     samplePath(figure, numControlPoints, points, path);
     const int n = numControlPoints;
-    std::printf("BENCH|path_store_%d_points|%.3f|ms\n", n, medianMs([&] { path.storeFigureOffsets(); }));
+    std::printf("BENCH|path_store_%d_points|%.3f|ms\n", n, medianMs([&] { path.storeFigureOffsets(); }, kRepeats));
     // Right after a store (a load or a save) the curve is the reference one.
     applyBothWays(path, "path_apply", n);
     // A drag release: one point in the middle moved.
@@ -122,7 +108,7 @@ void benchmark(BVHFigure& figure, int numControlPoints, BenchWindow* window) {
     std::printf("BENCH|path_draw_walk_%d_points|%.3f|ms\n", n, medianMs([&] {
                     path.draw(false);
                     glFinish();
-                }));
+                }, kRepeats));
 }
 }  // namespace
 

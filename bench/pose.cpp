@@ -3,13 +3,12 @@
 // End Sites at the ends of the limbs), computed on the processor; and the
 // bounding box measured through it at every frame. Prints the median, the
 // fastest and the slowest of the repeats.
+#include "BenchTiming.h"
 #include "bvh/BVHFigure.h"
 #include "bvh/FigurePose.h"
 #include "bvh/FramedJoints.h"
 #include "geometry/BoundBox.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -83,22 +82,6 @@ void fillMotion(BVHFigure& figure) {
     }
 }
 
-struct Times {
-    double median, fastest, slowest;
-};
-
-template <class Run>
-Times repeat(Run run) {
-    std::vector<double> times;
-    for (int r = 0; r < kRepeats; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), times.back()};
-}
-
 void print(const char* figure, const Times& t) {
     std::printf("BENCH|%s|%.2f|ms\n", figure, t.median);
     std::printf("BENCH|%s, fastest of %d|%.2f|ms\n", figure, kRepeats, t.fastest);
@@ -113,28 +96,28 @@ int main() {
 
     FigurePose pose;
     double sum = 0;  // keeps the work observable
-    print("pose of every frame, 100,000 frames x 31 joints", repeat([&] {
+    print("pose of every frame, 100,000 frames x 31 joints", timesMs([&] {
               for (int f = 0; f < kFrames; ++f) {
                   pose.evaluate(figure, f);
                   sum += pose.position(pose.size() - 1).y;
               }
-          }));
+          }, kRepeats));
     BoundBox box;
-    print("bound box of every frame, 100,000 frames x 31 joints", repeat([&] {
+    print("bound box of every frame, 100,000 frames x 31 joints", timesMs([&] {
               for (int f = 0; f < kFrames; ++f) {
                   figure.computeBoundBox(f, &box);
                   sum += box.maxY();
               }
-          }));
+          }, kRepeats));
     // Side by side on a busy machine: the C library's sine and cosine of the
     // same angles, every joint of every frame, which the pose must beat.
-    print("baseline: std::sin and std::cos of every angle of the clip", repeat([&] {
+    print("baseline: std::sin and std::cos of every angle of the clip", timesMs([&] {
               for (int f = 0; f < kFrames; ++f)
                   for (const BVHNode* joint : framedJoints(static_cast<const BVHNode&>(*figure.root))) {
                       const Vector3& r = joint->data.rotations[f];
                       for (double a : {r.x, r.y, r.z}) sum += std::sin(a * M_PI / 180) + std::cos(a * M_PI / 180);
                   }
-          }));
+          }, kRepeats));
     std::fprintf(stderr, "nodes per pose: %zu, checksum %g\n", pose.size(), sum);
     return 0;
 }
