@@ -6,7 +6,10 @@
 // - the same figure in a 1,000-frame and a 100,000-frame clip side by side,
 //   with "Show Actual Path" on and off;
 // - a figure of 100,000 joints: the longest time the event loop is kept from
-//   answering while its picture is drawn, and the time to the whole picture.
+//   answering while its picture is drawn, and the time to the whole picture;
+// - the same figure in a 400,000-frame clip: the load, then the longest frame
+//   while it plays with the free camera and with a following one, and while a
+//   control point is dragged, and the re-lay at the release.
 // Each measurement runs in a process of its own, so that the renderer starts
 // its threads for the cores it is given. Each frame is what the toolkit does
 // on a redraw: draw(), then the buffer swap. Needs a display (scripts/bench
@@ -16,6 +19,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Value_Slider.H>
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -41,6 +45,8 @@ namespace fs = std::filesystem;
 namespace {
 constexpr double kSecondsPerFigure = 3.0;
 constexpr int kManyJoints = 100000;
+constexpr int kLongClipFrames = 400000;
+constexpr int kDragSteps = 60;
 
 using Clock = std::chrono::steady_clock;
 
@@ -175,7 +181,107 @@ void drawManyJoints(View& view, const std::string& cores) {
                 secondsSince(start) * 1000);
 }
 
+double redrawSeconds(View& view) {
+    const auto start = Clock::now();
+    view.scene.damage(FL_DAMAGE_ALL);
+    view.scene.flush();
+    view.scene.make_current();
+    glFinish();
+    return secondsSince(start);
+}
+
+// Plays for a while; the longest frame.
+double longestFrame(View& view) {
+    const int frames = std::max(view.scene.figure.numFrames, 1);
+    const auto start = Clock::now();
+    double longest = 0;
+    for (int drawn = 0; secondsSince(start) < kSecondsPerFigure; ++drawn) {
+        view.slider.value((drawn * 7) % frames);
+        longest = std::max(longest, redrawSeconds(view));
+    }
+    return longest;
+}
+
+// Where a path point of the middle of the clip is seen, in event coordinates.
+ControlPoint& middlePathPoint(View& view, int& x, int& y) {
+    std::vector<ControlPoint*> points;
+    for (ControlPoint& p : view.scene.controlPoints)
+        if (p.getKind() == ControlPoint::PathPoint) points.push_back(&p);
+    ControlPoint& point = *points[points.size() / 2];
+    view.scene.make_current();
+    view.scene.setupView(true);
+    GLdouble model[16], projection[16], wx, wy, wz;
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluProject(point.getX(), point.getY(), point.getZ(), model, projection, viewport, &wx, &wy, &wz);
+    x = static_cast<int>(std::lround(wx));
+    y = viewport[3] - 1 - static_cast<int>(std::lround(wy));
+    return point;
+}
+
+void sendMouse(View& view, int event, int x, int y) {
+    Fl::e_x = x;
+    Fl::e_y = y;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    Fl::e_state = event == FL_RELEASE ? 0 : FL_BUTTON1;
+    view.scene.handle(event);
+}
+
+// Drags a control point step by step, each step handled and drawn as the
+// toolkit does; the longest step and the release (which re-lays the clip).
+void dragPoint(View& view, const std::string& label) {
+    int x = 0, y = 0;
+    const ControlPoint& point = middlePathPoint(view, x, y);
+    const Vector3 before = point.getPosition();
+    sendMouse(view, FL_PUSH, x, y);
+    redrawSeconds(view);
+    double longest = 0;
+    for (int step = 1; step <= kDragSteps; ++step) {
+        const auto start = Clock::now();
+        sendMouse(view, FL_DRAG, x + step, y + step / 2);
+        redrawSeconds(view);
+        longest = std::max(longest, secondsSince(start));
+    }
+    const auto release = Clock::now();
+    sendMouse(view, FL_RELEASE, x + kDragSteps, y + kDragSteps / 2);
+    redrawSeconds(view);
+    const double releaseSeconds = secondsSince(release);
+    if (point.getPosition().equals(before)) std::fprintf(stderr, "the drag moved no point\n");
+    std::printf("BENCH|scene longest drag step, %s|%.0f|ms\n", label.c_str(), longest * 1000);
+    std::printf("BENCH|scene drag release (re-lay and picture), %s|%.0f|ms\n", label.c_str(),
+                releaseSeconds * 1000);
+}
+
+void measureLongClip(View& view, const std::string& cores) {
+    const std::string label = std::to_string(kLongClipFrames) + " frames, " + cores;
+    const fs::path file = repeatedCapture(kLongClipFrames);
+    const auto start = Clock::now();
+    if (!view.load(file)) return;
+    const double load = secondsSince(start);
+    const double first = redrawSeconds(view);
+    std::printf("BENCH|scene load, %s|%.0f|ms\n", label.c_str(), load * 1000);
+    std::printf("BENCH|scene first picture after the load, %s|%.0f|ms\n", label.c_str(), first * 1000);
+    std::printf("BENCH|scene longest frame playing, free camera, %s|%.0f|ms\n", label.c_str(),
+                longestFrame(view) * 1000);
+    view.scene.changeCameraMode(kFollowRoot);
+    std::printf("BENCH|scene longest frame playing, following the root, %s|%.0f|ms\n", label.c_str(),
+                longestFrame(view) * 1000);
+    view.scene.changeCameraMode(kRotationRoot);
+    std::printf("BENCH|scene longest frame playing, turning about the root, %s|%.0f|ms\n",
+                label.c_str(), longestFrame(view) * 1000);
+    view.scene.changeCameraMode(kFreeCamera);
+    view.slider.value(kLongClipFrames / 2);
+    dragPoint(view, label);
+}
+
 int measure(const std::string& what, const std::string& cores) {
+    if (what == "long clip") {
+        View view(855, 715);
+        measureLongClip(view, cores);
+        return 0;
+    }
     if (what == "joints") {
         View view(855, 715);
         if (!view.load(manyJointClip())) return 1;
@@ -245,12 +351,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> measurements = {
         "defaults 855x715", "15 strobes 855x715", "defaults 1920x1080",
         "frames 1000 on",   "frames 100000 on",   "frames 1000 off",
-        "frames 100000 off", "joints"};
+        "frames 100000 off", "joints", "long clip"};
     int failures = 0;
     for (bool twoCores : {false, true})
         for (const std::string& what : measurements)
             if (what.find(only) != std::string::npos) failures += runChild(argv[0], what, twoCores) != 0;
-    for (const char* name : {"1000.bvh", "100000.bvh", "joints.bvh"}) {
+    for (const char* name : {"1000.bvh", "100000.bvh", "400000.bvh", "joints.bvh"}) {
         std::error_code ignored;
         fs::remove(fs::temp_directory_path() / ("kestrune-scene-fps-" + std::to_string(getpid()) + "-" + name), ignored);
     }

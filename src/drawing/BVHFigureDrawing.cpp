@@ -1,8 +1,10 @@
-// The figure drawn at a frame: placed, turned by its yaw, then the joint tree;
-// and the line of the root's path.
+// The figure drawn at a frame: placed, turned by its yaw, then the joint tree
+// (a figure beyond the joint budget as lines from its pose); and the line of
+// the root's path.
 #include "bvh/BVHFigure.h"
 
 #include "bvh/ErrorReport.h"
+#include "drawing/PoseLines.h"
 #include "drawing/ReducedPolyline.h"
 
 #include <GL/gl.h>
@@ -11,6 +13,27 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+namespace {
+// The drawn root path and what it was built from.
+struct RootPathCache {
+    std::uint64_t revision = 0;
+    int frames = -1;
+    bool adjustOffsets = true;
+    ReducedPolyline line;
+};
+
+// What the figure keeps between draws.
+struct DrawingCache {
+    RootPathCache rootPath;
+    PoseLines poseLines;
+};
+
+DrawingCache& cacheOf(const BVHFigure& figure) {
+    if (!figure.drawingCache) figure.drawingCache = std::make_shared<DrawingCache>();
+    return *static_cast<DrawingCache*>(figure.drawingCache.get());
+}
+}  // namespace
 
 int BVHFigure::drawFigure(int frameIndex, int shadowPass, BoundBox* box) const {
     return drawFigure(frameIndex, shadowPass, showSkeleton, showSkin, showJoints, box);
@@ -23,25 +46,17 @@ int BVHFigure::drawFigure(int frameIndex, int shadowPass, bool skeleton, bool sk
         reportError("BVHFigure::drawFigure()", "Frameindex out of bound.");
         return kCodeFrameOutOfRange;
     }
+    if (PoseLines::exceedsBudget(*this))
+        return cacheOf(*this).poseLines.draw(*this, frameIndex, shadowPass, skeleton, skin, joints, box);
     getRootPosition(frameIndex).glTranslate();
     if (adjustRotation) glRotated(yawTrack[frameIndex].y, 0.0, 1.0, 0.0);
     return root->drawFrame(frameIndex, shadowPass, skeleton, skin, joints, box, jointRadius);
 }
 
-namespace {
-// The drawn root path and what it was built from.
-struct RootPathCache {
-    std::uint64_t revision = 0;
-    int frames = -1;
-    bool adjustOffsets = true;
-    ReducedPolyline line;
-};
-}  // namespace
 
 void BVHFigure::drawRootPath() const {
     if (!root) return;
-    if (!drawingCache) drawingCache = std::make_shared<RootPathCache>();
-    RootPathCache& cache = *static_cast<RootPathCache*>(drawingCache.get());
+    RootPathCache& cache = cacheOf(*this).rootPath;
     if (cache.revision != tracksRevision() || cache.frames != numFrames ||
         cache.adjustOffsets != adjustOffsets) {
         std::vector<GLdouble> vertices;

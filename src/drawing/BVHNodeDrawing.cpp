@@ -4,6 +4,7 @@
 
 #include "bvh/JointWalkReports.h"
 #include "drawing/DetailedSphere.h"
+#include "drawing/FigureMaterials.h"
 #include "drawing/GLHelpers.h"
 #include "drawing/ModelviewSave.h"
 #include "geometry/BoundBox.h"
@@ -11,13 +12,6 @@
 #include <GL/gl.h>
 
 namespace {
-constexpr Material kBoneMaterial = {
-    {0.85f, 0.85f, 0.95f}, {0.1f, 0.3f, 0.1f, 1.0f}, {0.1f, 0.1f, 1.0f, 1.0f}, {0.7f, 0.7f, 0.7f, 0.0f}};
-constexpr Material kSkinMaterial = {
-    {0.9f, 0.9f, 0.1f}, {0.1f, 0.3f, 0.1f, 1.0f}, {0.9f, 0.9f, 0.05f, 1.0f}, {0.3f, 0.3f, 0.2f, 0.0f}};
-constexpr Material kJointMaterial = {
-    {1.0f, 0.0f, 0.0f}, {0.1f, 0.3f, 0.1f, 1.0f}, {0.9f, 0.2f, 0.2f, 1.0f}, {0.9f, 0.9f, 0.9f, 0.0f}};
-
 void apply(const Material& m, int shadowPass) {
     applyMaterial(shadowPass != 0, m, GL_LIGHT0);
 }
