@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 constexpr std::size_t kKeptViews = 4;
@@ -23,6 +22,58 @@ std::uint64_t pack(std::int64_t a, std::int64_t b) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) |
            static_cast<std::uint32_t>(b);
 }
+
+// A map from 64-bit keys to vertex indices with room for a known number of
+// keys, open addressing with linear probing: the reduction puts every vertex
+// of a long line through a few of these, where node-based containers spend
+// most of the time allocating.
+class KeyTable {
+public:
+    explicit KeyTable(std::size_t keys) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * keys) capacity *= 2;
+        mask_ = capacity - 1;
+        slots_.resize(capacity);
+    }
+    // The index stored under key, after storing `index` there if there was none.
+    GLuint emplace(std::uint64_t key, GLuint index, bool& inserted) {
+        for (std::size_t i = hash(key);; i = (i + 1) & mask_) {
+            Slot& slot = slots_[i];
+            if (slot.used && slot.key == key) {
+                inserted = false;
+                return slot.index;
+            }
+            if (!slot.used) {
+                slot = {key, index, true};
+                ++size_;
+                inserted = true;
+                return index;
+            }
+        }
+    }
+    bool insert(std::uint64_t key) {
+        bool inserted = false;
+        emplace(key, 0, inserted);
+        return inserted;
+    }
+    std::size_t size() const { return size_; }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        GLuint index = 0;
+        bool used = false;
+    };
+    std::size_t hash(std::uint64_t key) const {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        return static_cast<std::size_t>(key) & mask_;
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t size_ = 0;
+};
 }  // namespace
 
 void ReducedPolyline::assign(std::vector<GLdouble> xyz) {
@@ -98,27 +149,32 @@ const ReducedPolyline::Reduction* ReducedPolyline::reductionFor(const WindowMatr
 bool ReducedPolyline::reduce(const WindowMatrix& view, std::vector<GLuint>& indices) const {
     const std::size_t n = vertexCount();
     std::vector<std::uint64_t> cells(n);
-    std::unordered_set<std::uint64_t> pixels;
+    KeyTable pixels(n);
+    std::uint64_t lastPixel = 0;
     for (std::size_t i = 0; i < n; ++i) {
         double x, y;
         if (!view.project(&vertices_[3 * i], x, y) || std::abs(x) > 1e8 || std::abs(y) > 1e8)
             return false;
         cells[i] = pack(static_cast<std::int64_t>(std::floor(x * kCellsPerPixel)),
                         static_cast<std::int64_t>(std::floor(y * kCellsPerPixel)));
-        pixels.insert(pack(static_cast<std::int64_t>(std::floor(x)),
-                           static_cast<std::int64_t>(std::floor(y))));
+        // Neighbouring vertices mostly share a pixel: only a new one is looked up.
+        const std::uint64_t pixel =
+            pack(static_cast<std::int64_t>(std::floor(x)), static_cast<std::int64_t>(std::floor(y)));
+        if (i == 0 || pixel != lastPixel) pixels.insert(pixel);
+        lastPixel = pixel;
     }
     indices.clear();
     if (static_cast<double>(n) <= kVerticesPerPixel * static_cast<double>(pixels.size())) return true;
 
-    std::unordered_map<std::uint64_t, GLuint> cellVertex;
-    std::unordered_set<std::uint64_t> steps;
-    cellVertex.reserve(4 * pixels.size());
-    GLuint previous = cellVertex.emplace(cells[0], 0).first->second;
+    KeyTable cellVertex(std::min(n, static_cast<std::size_t>(kCellsPerPixel * kCellsPerPixel) * pixels.size()));
+    KeyTable steps(n);
+    bool inserted = false;
+    GLuint previous = cellVertex.emplace(cells[0], 0, inserted);
     for (std::size_t i = 1; i < n; ++i) {
-        const GLuint current = cellVertex.emplace(cells[i], static_cast<GLuint>(i)).first->second;
-        if (current != previous &&
-            steps.insert(pack(std::min(previous, current), std::max(previous, current))).second)
+        const GLuint current = cells[i] == cells[i - 1]
+                                   ? previous
+                                   : cellVertex.emplace(cells[i], static_cast<GLuint>(i), inserted);
+        if (current != previous && steps.insert(pack(std::min(previous, current), std::max(previous, current))))
             indices.insert(indices.end(), {previous, current});
         previous = current;
     }
