@@ -115,7 +115,7 @@ int BVHReader::readFile(const std::string& name) {
         reportError(kWhere, "Can't open file: ", name);
         console() << " Reason: " << input.reason << std::endl;
         if (log_) log_->failureReason = input.reason;
-        return 4;
+        return kCodeFileMissing;
     }
     begin(name);
     const int code = readBlocks(input.file, input.size);
@@ -138,7 +138,7 @@ int BVHReader::readBlocks(std::FILE* file, std::uint64_t fileSize) {
         const std::size_t got = std::fread(buffer.data() + filled, 1, buffer.size() - filled, file);
         if (got == 0 && std::ferror(file)) {
             reportError(kWhere, "Can't read file: ", figure_.fileName);
-            return 4;
+            return kCodeFileMissing;
         }
         filled += got;
         atEnd = got == 0;
@@ -178,7 +178,7 @@ int BVHReader::readLines(std::string_view text, bool atEnd, std::uint64_t textOf
 
 int BVHReader::refuse(const std::string& why) {
     reportError(kWhere, why);
-    return 20;
+    return kCodeMalformed;
 }
 
 void BVHReader::begin(const std::string& name) {
@@ -233,7 +233,7 @@ int BVHReader::readHierarchy() {
         return rootRead_ ? 0 : kNoRootCode;
     }
     if (is(keyword_, KW_ROOT)) {
-        if (!current_) return 10;
+        if (!current_) return kCodeNullNode;
         rootRead_ = true;
         if (current_ == figure_.root.get()) logNode(false);
         return current_->setName(tokens_);
@@ -245,13 +245,13 @@ int BVHReader::readHierarchy() {
     }
     if (is(keyword_, KW_CLOSE_BRACE)) {
         --depth_;
-        if (!current_) return 20;
+        if (!current_) return kCodeMalformed;
         current_ = current_->parent;
         --nesting_;
         return 0;
     }
-    if (is(keyword_, KW_OFFSET)) return current_ ? readOffset() : 10;
-    if (is(keyword_, KW_CHANNELS)) return current_ ? current_->data.setSchema(tokens_) : 10;
+    if (is(keyword_, KW_OFFSET)) return current_ ? readOffset() : kCodeNullNode;
+    if (is(keyword_, KW_CHANNELS)) return current_ ? current_->data.setSchema(tokens_) : kCodeNullNode;
     return unknownKeyword();
 }
 
@@ -269,13 +269,13 @@ void BVHReader::noteNonFinite(std::int64_t count) {
 }
 
 int BVHReader::openChild(bool named) {
-    if (!current_) return 10;
+    if (!current_) return kCodeNullNode;
     if (nesting_ >= kMaxNesting) {
         reportError(kWhere, "Joints nested deeper than " + std::to_string(kMaxNesting) +
                                 " levels.  Line Dump = ", joinTokens(tokens_));
-        return 20;
+        return kCodeMalformed;
     }
-    if (!holdMore(sizeof(BVHNode))) return 20;
+    if (!holdMore(sizeof(BVHNode))) return kCodeMalformed;
     current_->children.push_back(std::make_unique<BVHNode>(current_));
     current_ = current_->children.back().get();
     ++nesting_;
@@ -285,7 +285,7 @@ int BVHReader::openChild(bool named) {
 
 int BVHReader::unknownKeyword() {
     reportError(kWhere, "Unknown Key Word.  Line Dump = ", joinTokens(tokens_));
-    return 12;
+    return kCodeUnknownTag;
 }
 
 int BVHReader::readMotionHeader(std::uint64_t bytesLeft) {
@@ -295,7 +295,7 @@ int BVHReader::readMotionHeader(std::uint64_t bytesLeft) {
     if (tokens_.size() < (frames ? 2u : 3u)) {
         reportError(kWhere, "Not enough string token for reading frame times. Line Dump = ",
                     joinTokens(tokens_));
-        return 13;
+        return kCodeNoFrameTime;
     }
     if (frames) return readFrameCount(bytesLeft);
     figure_.frameTime = toDouble(tokens_[2]);
@@ -312,7 +312,7 @@ int BVHReader::readFrameCount(std::uint64_t bytesLeft) {
     const int count = toInt(tokens_[1]);
     if (count < 0) {
         reportError(kWhere, "The number of frames is negative.  Line Dump = ", joinTokens(tokens_));
-        return 13;
+        return kCodeNoFrameTime;
     }
     const std::uint64_t bytesPerFrame = 2 * std::max<std::size_t>(frameLines().valuesPerLine(), 1);
     const int room = static_cast<int>(std::min<std::uint64_t>(count, bytesLeft / bytesPerFrame + 1));
@@ -337,7 +337,7 @@ int BVHReader::readMotionData(std::string_view line) {
     int code = 0;
     if (frameCounter_ < figure_.numFrames) {
         // A frame's samples, and its entries in the figure's four tracks.
-        if (!holdMore(sizeof(Vector3) * (frameLines().samplesPerLine() + 4))) return 20;
+        if (!holdMore(sizeof(Vector3) * (frameLines().samplesPerLine() + 4))) return kCodeMalformed;
         const FrameLineParser::Result read = frameLines().read(line);
         if (read.index != read.tokens) {
             console() << "** Warning, not all the data was used.\n"

@@ -30,7 +30,7 @@ const char* const ErrorMessages[kNumErrorCodes] = {
 };
 
 const char* errorMessage(int code) {
-    if (code < 0 || code >= kNumErrorCodes) return ErrorMessages[1];
+    if (code < 0 || code >= kNumErrorCodes) return ErrorMessages[kCodeTaskFailed];
     return ErrorMessages[code];
 }
 

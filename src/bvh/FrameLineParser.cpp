@@ -114,7 +114,7 @@ FrameLineParser::Result FrameLineParser::read(std::string_view line) const {
         }
         if (taken < joint.channels) {
             reportError("DataContainer::setData()", "Not enough data in string vector to fill data.");
-            result.code = 9;
+            result.code = kCodeDataTooShort;
             result.tokens = result.index + taken;
             return result;
         }

@@ -16,7 +16,7 @@ class DataContainer;
 class FrameLineParser {
 public:
     struct Result {
-        int code = 0;             // 0, or 9 when the line holds too few values
+        int code = 0;             // 0, or kCodeDataTooShort when the line holds too few values
         std::int64_t index = 0;   // tokens consumed by the joints that were read
         std::int64_t tokens = 0;  // tokens on the line
         std::int64_t nonFinite = 0;  // values that were no finite number, read as 0
