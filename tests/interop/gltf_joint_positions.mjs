@@ -4,16 +4,9 @@
 // order) at every key time: a line "bones B frames F", then one line per
 // frame of 3 B numbers. Exits non-zero when the loader reports any error.
 import { readFileSync } from 'node:fs';
-import { AnimationMixer, LoopOnce, Vector3 } from 'three';
+import { AnimationMixer, LoopOnce } from 'three';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
-
-function fail(message) {
-    process.stderr.write(message + '\n');
-    process.exit(1);
-}
-
-const errors = [];
-console.error = (...args) => errors.push(args.join(' '));
+import { errors, fail, printPositions } from './print_positions.mjs';
 
 const bytes = readFileSync(process.argv[2]);
 const data = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
@@ -42,16 +35,7 @@ if (clip) {
     action.play();
 }
 
-const out = [`bones ${nodes.length} frames ${times.length}`];
-const p = new Vector3();
-for (const t of times) {
-    mixer.setTime(t);
+printPositions(nodes, times.length, (i) => {
+    mixer.setTime(times[i]);
     gltf.scene.updateMatrixWorld(true);
-    const line = [];
-    for (const node of nodes) {
-        p.setFromMatrixPosition(node.matrixWorld);
-        line.push(p.x, p.y, p.z);
-    }
-    out.push(line.join(' '));
-}
-process.stdout.write(out.join('\n') + '\n');
+});

@@ -3,16 +3,8 @@
 // frame: a line "bones B frames F", then one line per frame of 3 B numbers.
 // Exits non-zero when the loader reports any error.
 import { readFileSync } from 'node:fs';
-import { Vector3 } from 'three';
 import { BVHLoader } from 'three/examples/jsm/loaders/BVHLoader.js';
-
-const errors = [];
-console.error = (...args) => errors.push(args.join(' '));
-
-function fail(message) {
-    process.stderr.write(message + '\n');
-    process.exit(1);
-}
+import { errors, fail, printPositions } from './print_positions.mjs';
 
 let result;
 try {
@@ -31,18 +23,9 @@ const tracks = result.clip.tracks.map((track) => {
 });
 const frames = tracks.length > 0 ? tracks[0].track.times.length : 0;
 
-const out = [`bones ${bones.length} frames ${frames}`];
-const p = new Vector3();
-for (let i = 0; i < frames; i++) {
+printPositions(bones, frames, (i) => {
     for (const { bone, property, track } of tracks) {
         bone[property].fromArray(track.values, i * track.getValueSize());
     }
     bones[0].updateMatrixWorld(true);
-    const line = [];
-    for (const bone of bones) {
-        p.setFromMatrixPosition(bone.matrixWorld);
-        line.push(p.x, p.y, p.z);
-    }
-    out.push(line.join(' '));
-}
-process.stdout.write(out.join('\n') + '\n');
+});
