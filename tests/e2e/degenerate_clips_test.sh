@@ -21,10 +21,7 @@ printf "${hierarchy}MOTION\nFrames: 1\nFrame Time: 0.04\n0 20 0 0 0 0\n" >"$work
 } >"$work/walk.bvh"
 view_area=(5 5 855 715)
 
-e2e_start_program "$work"
-e2e_wait_window "$E2E_TITLE"
-e2e_wait_drawn
-e2e_watch_redraws
+e2e_start_watched "$work"
 
 loaded=0
 load_clip() {

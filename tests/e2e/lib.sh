@@ -14,6 +14,9 @@
 #                               $E2E_STDOUT (the program
 #                               writes it line by line) and stderr in
 #                               $E2E_STDERR; sets $E2E_PID.
+#   e2e_start_watched DIR       Start the program in DIR, wait until its main
+#                               window ($E2E_TITLE) is drawn and watch its
+#                               redraws.
 #   e2e_wait_window TITLE [S]   Wait up to S seconds (default 30) for a window
 #                               with exactly this title, focus it and set
 #                               $E2E_WID. Fails the test on timeout.
@@ -135,6 +138,13 @@ e2e_start_program() {
     # The program sets line buffering on its standard output itself.
     (cd "$dir" && exec "$E2E_BIN" "$@" >"$E2E_STDOUT" 2>"$E2E_STDERR") &
     E2E_PID=$!
+}
+
+e2e_start_watched() {
+    e2e_start_program "$1"
+    e2e_wait_window "$E2E_TITLE"
+    e2e_wait_drawn
+    e2e_watch_redraws
 }
 
 e2e_running() {

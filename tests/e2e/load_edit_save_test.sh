@@ -19,10 +19,7 @@ printf 'HIERARCHY\nROOT Hips\n{\nBOGUS\n' >"$work/broken.bvh"
 view_area=(5 5 855 715)
 frame_count_area=(980 695 80 25)
 
-e2e_start_program "$work"
-e2e_wait_window "$E2E_TITLE"
-e2e_wait_drawn
-e2e_watch_redraws
+e2e_start_watched "$work"
 
 e2e_choose_file "${LOAD_BUTTON[@]}" walk.bvh
 e2e_wait_output "Finish inserting into Path"

@@ -30,10 +30,7 @@ within() {  # within FRAMES EARLIEST LATEST
         'BEGIN { exit !(f >= lo * r - lag && f <= hi * r + lag) }'
 }
 
-e2e_start_program "$work"
-e2e_wait_window "$E2E_TITLE"
-e2e_wait_drawn
-e2e_watch_redraws
+e2e_start_watched "$work"
 e2e_choose_file "${LOAD_BUTTON[@]}" clip.bvh
 e2e_wait_output "Finish inserting into Path"
 grep -qxF " Number of Frames: 600" "$E2E_STDOUT" || e2e_fail "the clip was not reported with 600 frames"

@@ -55,10 +55,7 @@ drag_and_save() {  # drag_and_save NAME FRAME [MODIFIER]
     drag=("$(awk "BEGIN { print $qx - $px }")" "$(awk "BEGIN { print $qz - $pz }")")
 }
 
-e2e_start_program "$work"
-e2e_wait_window "$E2E_TITLE"
-e2e_wait_drawn
-e2e_watch_redraws
+e2e_start_watched "$work"
 
 # The walk and the run: the point sampled at frame 5 x (frames / 9).
 for sample in "walk_curve 240 130" "run_straight 180 100"; do

@@ -16,10 +16,7 @@ cp "$2/samples/walk_curve.bvh" "$work/walk.bvh"
 view_area=(5 5 855 715)
 prompt="Unsaved Edits"
 
-e2e_start_program "$work"
-e2e_wait_window "$E2E_TITLE"
-e2e_wait_drawn
-e2e_watch_redraws
+e2e_start_watched "$work"
 e2e_choose_file "${LOAD_BUTTON[@]}" walk.bvh
 e2e_wait_output "Finish inserting into Path"
 e2e_wait_until 10 eval '[[ $(e2e_title) == "walk.bvh — Kestrune" ]]' ||
