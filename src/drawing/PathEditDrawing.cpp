@@ -32,7 +32,13 @@ int PathEdit::draw(bool shadow) {
     if (numSegments() == 0) return 0;
     setDrawColour(shadow, kPathColour);
     prepareWalk();
-    drawSegments(showSpeed && !shadow);
+    const bool speedColours = showSpeed && !shadow;
+    // The speed colours are shown as they are, unlit, so that they read as a scale.
+    GLboolean lit = GL_FALSE;
+    glGetBooleanv(GL_LIGHTING, &lit);
+    if (speedColours) glDisable(GL_LIGHTING);
+    drawSegments(speedColours);
+    if (speedColours && lit) glEnable(GL_LIGHTING);
     return 0;
 }
 

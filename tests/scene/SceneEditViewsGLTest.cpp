@@ -104,3 +104,37 @@ TEST(SceneEditViews, TheGhostStandsWhereTheLoadedFigureStood) {
     for (std::size_t i = 0; i < places.size(); ++i)
         EXPECT_LT(places[i].minus(loaded.position(i)).length(), 1e-9) << loaded.node(i).name;
 }
+
+// A path stretched to 1.8 times its length runs the root 1.8 times as fast:
+// "Show Speed" draws it near the stretched end of the scale, orange-red
+// (log2 1.8 = 0.85 of the way from blue to orange); with
+// Keep Speed on, or with the switch off, no orange is drawn.
+TEST(SceneEditViews, AStretchedPathIsDrawnOrange) {
+    REQUIRE_SHARED_BVH(cmu_131_01);
+    ScenePicture view;
+    GSceneWindow& scene = view.scene();
+    loadThroughTheCommand(scene, cmu_131_01Path);
+    scene.setShowActualPath(false);
+    scene.figure.setShowJoints(false);
+    const Vector3 pivot = scene.pathEdit.point(0).getPosition();
+    for (int i = 0; i < scene.pathEdit.numPoints(); ++i) {
+        const Vector3 d = scene.pathEdit.point(i).getPosition().minus(pivot);
+        scene.pathEdit.point(i).setPosition(pivot.x + 1.8 * d.x, pivot.y, pivot.z + 1.8 * d.z);
+    }
+    scene.pathEdit.applyToFigure();
+    auto orangePixels = [&] {
+        const Picture picture = normalPassAlone(scene);
+        int count = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const Rgb c = picture.at(x, y);
+                count += c.r >= 180 && c.g >= 30 && c.g <= 90 && c.b >= 15 && c.b <= 60;
+            }
+        return count;
+    };
+    EXPECT_EQ(orangePixels(), 0);
+    scene.setShowSpeed(true);
+    EXPECT_GT(orangePixels(), 100);
+    scene.setKeepSpeed(true);
+    EXPECT_EQ(orangePixels(), 0);
+}
