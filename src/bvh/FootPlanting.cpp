@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -14,6 +16,11 @@ constexpr double kBlendSeconds = 0.04;
 constexpr int kFewestBlendFrames = 2;
 constexpr int kMostBlendFrames = 10;
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+// Leg frames are corrected independently of each other, so they are shared
+// out among a few threads; a share of a few hundred takes about a tenth of a
+// millisecond, well above what starting a thread costs.
+constexpr std::size_t kLegFramesPerThread = 256;
+constexpr unsigned kMostThreads = 4;
 
 double smoothStep(double x) { return x * x * (3 - 2 * x); }
 
@@ -219,9 +226,36 @@ void FootPlanting::apply(BVHFigure& figure) {
     if (!holds(figure)) return;
     restore(figure);
     locate(figure);
-    for (const Leg& leg : legs)
-        for (const LegFrame& f : leg.frames) correct(figure, leg, f);
+    correctAll(figure);
     corrected = true;
+}
+
+// Each thread takes the same share of every leg. A frame's correction reads
+// only the figure's placement and the capture, and writes only its own
+// frame's samples of its own leg's joints, so the shares never meet.
+void FootPlanting::correctAll(BVHFigure& figure) const {
+    std::size_t legFrames = 0;
+    for (const Leg& leg : legs) legFrames += leg.frames.size();
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    const auto wanted = static_cast<unsigned>(std::min<std::size_t>(legFrames / kLegFramesPerThread, kMostThreads));
+    const unsigned shares = std::clamp(wanted, 1u, cores);
+    const auto correctShare = [&](unsigned share) {
+        for (const Leg& leg : legs) {
+            const std::size_t n = leg.frames.size();
+            for (std::size_t i = n * share / shares; i < n * (share + 1) / shares; ++i)
+                correct(figure, leg, leg.frames[i]);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned share = 1; share < shares; ++share) {
+        try {
+            threads.emplace_back(correctShare, share);
+        } catch (const std::system_error&) {
+            correctShare(share);  // no thread to be had: do it here
+        }
+    }
+    correctShare(0);
+    for (std::thread& t : threads) t.join();
 }
 
 // Hip and knee turned so that the foot's point reaches its blended target;

@@ -92,6 +92,7 @@ private:
     void fill(const BVHFigure& figure, FigurePose& pose, const std::vector<ChainIndex>& chains, bool rebasing);
     void planLeg(Leg& leg, const std::vector<ContactRun>& runs, int frames, double frameTime);
     const LegFrame& middleOf(const Plant& plant) const;
+    void correctAll(BVHFigure& figure) const;
     void correct(BVHFigure& figure, const Leg& leg, const LegFrame& f) const;
     bool holds(const BVHFigure& figure) const;
 
