@@ -6,6 +6,7 @@
 // per contact frame, in percent of the figure's height. Given a file name,
 // it also draws the footprints of the first clip there as SVG: where the feet
 // stand after the edit, re-laid plainly and with both switches.
+#include "BenchPath.h"
 #include "bvh/BVHFigure.h"
 #include "bvh/FootContacts.h"
 #include "path/ControlPoint.h"
@@ -24,23 +25,6 @@ struct Clip {
     const char* label;
     std::string file;
 };
-
-// Control points sampled as a load samples them for 10 points.
-void samplePath(BVHFigure& figure, std::list<ControlPoint>& points, PathEdit& path) {
-    const int frames = figure.numFrames;
-    const int step = std::max(frames / 9, 1);
-    auto add = [&](int f) {
-        const Vector3& p = figure.root->data.positions[f];
-        points.emplace_back(ControlPoint::PathPoint, p.x, p.y, p.z, 5, 3 + static_cast<int>(points.size()));
-        path.addPoint(points.back());
-    };
-    int last = 0;
-    for (int f = 0; f < frames; f += step) add(last = f);
-    if (last != frames - 1) add(frames - 1);
-    path.frameSpacing = step;
-    path.storeFigureOffsets();
-    path.applyToFigure();
-}
 
 // The middle point moved sideways (square to its neighbours' chord) by a
 // quarter of the length of the drawn path.
@@ -110,7 +94,9 @@ void measure(const Clip& clip, const char* footprints) {
     }
     std::list<ControlPoint> points;
     PathEdit path(figure);
-    samplePath(figure, points, path);
+    samplePath(figure, 10, points, path);
+    path.storeFigureOffsets();
+    path.applyToFigure();
     const std::vector<FootChain> feet = findFeet(figure);
     const double height = restHeight(figure);
     std::vector<std::vector<ContactRun>> runs;

@@ -5,6 +5,7 @@
 // 15 control points.
 // The draw walk needs a display (scripts/bench runs under xvfb-run); without
 // one only the store and apply figures are printed.
+#include "BenchPath.h"
 #include "BenchTiming.h"
 #include "bvh/BVHFigure.h"
 #include "path/ControlPoint.h"
@@ -14,7 +15,6 @@
 #include <FL/Fl_Gl_Window.H>
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,20 +39,6 @@ void makeFigure(BVHFigure& figure) {
     figure.numFrames = kFrames;
     figure.frameTime = 1.0 / 120;
     figure.resizeTracks(kFrames);
-}
-
-// Frames 0, S, 2S, ... below the frame count and the last frame, S = F / (N - 1).
-void samplePath(BVHFigure& figure, int numControlPoints, std::list<ControlPoint>& points, PathEdit& path) {
-    const int step = std::max(kFrames / (numControlPoints - 1), 1);
-    auto add = [&](int f) {
-        const Vector3& p = figure.root->data.positions[f];
-        points.emplace_back(ControlPoint::PathPoint, p.x, p.y, p.z, 5, 3 + static_cast<int>(points.size()));
-        path.addPoint(points.back());
-    };
-    int last = 0;
-    for (int f = 0; f < kFrames; f += step) add(last = f);
-    if (last != kFrames - 1) add(kFrames - 1);
-    path.frameSpacing = step;
 }
 
 class BenchWindow : public Fl_Gl_Window {
