@@ -216,7 +216,8 @@ void GSceneWindow::draw_path(bool shadow) {
 }
 
 // Upright ticks where the path puts the frame of every whole second of the
-// clip (by its frame time), and a taller one at the current frame.
+// clip (by its frame time), and a taller one at the current frame. One look
+// at each frame, whatever the frame time.
 void GSceneWindow::draw_speed_ticks(bool shadow) {
     if (!pathEdit.showSpeed || shadow || !frameSlider) return;
     const int frames = std::min(figure.numFrames, static_cast<int>(figure.placementTrack.size()));
@@ -230,12 +231,12 @@ void GSceneWindow::draw_speed_ticks(bool shadow) {
         glVertex3d(p.x, p.y + height, p.z);
     };
     glColor3f(1, 1, 1);
+    // The first frame of each second; the allowance keeps frame 30 of a 1/30 s
+    // clip at 1 s though its product rounds just below.
+    auto second = [&](int k) { return std::floor(k * frameTime + 1e-9); };
     if (frameTime > 0 && std::isfinite(frameTime))
-        for (long n = 0;; ++n) {
-            const double k = std::round(n / frameTime);
-            if (!(k < frames)) break;
-            tick(static_cast<int>(k), sceneSize / 25);
-        }
+        for (int k = 0; k < frames; ++k)
+            if (k == 0 || second(k) != second(k - 1)) tick(k, sceneSize / 25);
     const int current = currentFrame();
     glColor3f(1, 1, 0);
     if (current >= 0 && current < frames) tick(current, sceneSize / 8);
