@@ -65,64 +65,73 @@ TEST(BVHNode, SetOffsetWithTooFewValuesFailsAndKeepsTheOffset) {
 }
 
 TEST(BVHNode, FrameDataIsConsumedDepthFirstAndEndSitesConsumeNothing) {
-    BVHNode root;
-    ASSERT_EQ(root.data.setSchema({"CHANNELS", "2", "Xposition", "Zrotation"}), 0);
-    BVHNode* first = addChild(root, {"CHANNELS", "1", "Xrotation"});
-    BVHNode* grandchild = addChild(*first, {"CHANNELS", "1", "Yrotation"});
-    BVHNode* site = addChild(*grandchild, {});  // an End Site: never read
-    BVHNode* second = addChild(root, {"CHANNELS", "1", "Zrotation"});
-    BVHNode* tip = addChild(*second, {"CHANNELS", "1", "Xrotation"});  // a joint without child: read
-    EXPECT_TRUE(site->isLeaf());
-    EXPECT_FALSE(tip->isLeaf());
-    root.allocateFrames(4);
-    EXPECT_EQ(root.data.numFrames, 4);
-    EXPECT_EQ(grandchild->data.numFrames, 4);
-    EXPECT_EQ(tip->data.numFrames, 4);
-    EXPECT_EQ(site->data.numFrames, 0);
+    for (FrameReader way : kFrameReaders) {
+        SCOPED_TRACE(frameReaderName(way));
+        BVHNode root;
+        ASSERT_EQ(root.data.setSchema({"CHANNELS", "2", "Xposition", "Zrotation"}), 0);
+        BVHNode* first = addChild(root, {"CHANNELS", "1", "Xrotation"});
+        BVHNode* grandchild = addChild(*first, {"CHANNELS", "1", "Yrotation"});
+        BVHNode* site = addChild(*grandchild, {});  // an End Site: never read
+        BVHNode* second = addChild(root, {"CHANNELS", "1", "Zrotation"});
+        BVHNode* tip = addChild(*second, {"CHANNELS", "1", "Xrotation"});  // a joint without child: read
+        EXPECT_TRUE(site->isLeaf());
+        EXPECT_FALSE(tip->isLeaf());
+        root.allocateFrames(4);
+        EXPECT_EQ(root.data.numFrames, 4);
+        EXPECT_EQ(grandchild->data.numFrames, 4);
+        EXPECT_EQ(tip->data.numFrames, 4);
+        EXPECT_EQ(site->data.numFrames, 0);
 
-    int index = 0;
-    ASSERT_EQ(root.readFrameData(StrVec{"1", "2", "3", "4", "5", "6", "7"}, index), 0);
-    EXPECT_EQ(index, 6);
-    EXPECT_TRUE(tip->data.rotations[0].equals(Vector3(6, 0, 0)));
-    EXPECT_TRUE(root.data.positions[0].equals(Vector3(1, 0, 0)));
-    EXPECT_TRUE(root.data.rotations[0].equals(Vector3(0, 0, 2)));
-    EXPECT_TRUE(first->data.rotations[0].equals(Vector3(3, 0, 0)));
-    EXPECT_TRUE(grandchild->data.rotations[0].equals(Vector3(0, 4, 0)));
-    EXPECT_TRUE(second->data.rotations[0].equals(Vector3(0, 0, 5)));
-    EXPECT_TRUE(site->data.rotations.empty());
+        int index = 0;
+        ASSERT_EQ(readFrame(way, root, StrVec{"1", "2", "3", "4", "5", "6", "7"}, index), 0);
+        EXPECT_EQ(index, 6);
+        EXPECT_TRUE(tip->data.rotations[0].equals(Vector3(6, 0, 0)));
+        EXPECT_TRUE(root.data.positions[0].equals(Vector3(1, 0, 0)));
+        EXPECT_TRUE(root.data.rotations[0].equals(Vector3(0, 0, 2)));
+        EXPECT_TRUE(first->data.rotations[0].equals(Vector3(3, 0, 0)));
+        EXPECT_TRUE(grandchild->data.rotations[0].equals(Vector3(0, 4, 0)));
+        EXPECT_TRUE(second->data.rotations[0].equals(Vector3(0, 0, 5)));
+        EXPECT_TRUE(site->data.rotations.empty());
+    }
 }
 
 TEST(BVHNode, ShortLineStopsAtTheFirstJointWithoutValues) {
-    BVHNode root;
-    ASSERT_EQ(root.data.setSchema({"CHANNELS", "1", "Zrotation"}), 0);
-    BVHNode* a = addChild(root, {"CHANNELS", "2", "Xrotation", "Yrotation"});
-    BVHNode* b = addChild(root, {"CHANNELS", "1", "Zrotation"});
-    addChild(*a, {});
-    addChild(*b, {});
-    root.allocateFrames(1);
-    int index = 0;
-    OutputCapture out;
-    EXPECT_EQ(root.readFrameData(StrVec{"1", "2"}, index), 9);
-    EXPECT_EQ(index, 1);
-    EXPECT_EQ(root.data.rotations.size(), 1u);
-    EXPECT_TRUE(a->data.rotations.empty());
-    EXPECT_TRUE(b->data.rotations.empty());
-    EXPECT_EQ(out.text(),
-              "***** Error occured in: DataContainer::setData()  *******\n"
-              ">> Not enough data in string vector to fill data. <<\n");
+    for (FrameReader way : kFrameReaders) {
+        SCOPED_TRACE(frameReaderName(way));
+        BVHNode root;
+        ASSERT_EQ(root.data.setSchema({"CHANNELS", "1", "Zrotation"}), 0);
+        BVHNode* a = addChild(root, {"CHANNELS", "2", "Xrotation", "Yrotation"});
+        BVHNode* b = addChild(root, {"CHANNELS", "1", "Zrotation"});
+        addChild(*a, {});
+        addChild(*b, {});
+        root.allocateFrames(1);
+        int index = 0;
+        OutputCapture out;
+        EXPECT_EQ(readFrame(way, root, StrVec{"1", "2"}, index), 9);
+        EXPECT_EQ(index, 1);
+        EXPECT_EQ(root.data.rotations.size(), 1u);
+        EXPECT_TRUE(a->data.rotations.empty());
+        EXPECT_TRUE(b->data.rotations.empty());
+        EXPECT_EQ(out.text(),
+                  "***** Error occured in: DataContainer::setData()  *******\n"
+                  ">> Not enough data in string vector to fill data. <<\n");
+    }
 }
 
 TEST(BVHNode, DeepestAcceptedTreeIsPreparedAndRead) {
     const int depth = 1000;
-    std::unique_ptr<BVHNode> root = makeChain(depth);
-    root->allocateFrames(2);
-    const StrVec line(depth, "1.5");
-    int index = 0;
-    ASSERT_EQ(root->readFrameData(line, index), 0);
-    EXPECT_EQ(index, depth);
-    const BVHNode* node = root.get();
-    while (!node->children.front()->isLeaf()) node = node->children.front().get();
-    EXPECT_EQ(node->data.rotations.size(), 1u);
+    for (FrameReader way : kFrameReaders) {
+        SCOPED_TRACE(frameReaderName(way));
+        std::unique_ptr<BVHNode> root = makeChain(depth);
+        root->allocateFrames(2);
+        const StrVec line(depth, "1.5");
+        int index = 0;
+        ASSERT_EQ(readFrame(way, *root, line, index), 0);
+        EXPECT_EQ(index, depth);
+        const BVHNode* node = root.get();
+        while (!node->children.front()->isLeaf()) node = node->children.front().get();
+        EXPECT_EQ(node->data.rotations.size(), 1u);
+    }
 }
 
 TEST(BVHNode, DestroyingVeryDeepAndVeryWideTreesKeepsTheStack) {

@@ -3,10 +3,12 @@
 // Building joint trees by hand, as the reader would.
 
 #include "bvh/BVHNode.h"
+#include "bvh/FrameLineParser.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 // Appends a child with the given offset and, unless empty, CHANNELS line.
 inline BVHNode* addChild(BVHNode& parent, Vector3 offset, const StrVec& channels) {
@@ -17,4 +19,21 @@ inline BVHNode* addChild(BVHNode& parent, Vector3 offset, const StrVec& channels
         EXPECT_EQ(child->data.setSchema(channels), 0);
     }
     return child;
+}
+
+// The two ways a frame reaches the samples: token by token through
+// BVHNode::readFrameData, and as one line of text through FrameLineParser,
+// as the reader takes it.
+enum class FrameReader { Tokens, Line };
+inline constexpr FrameReader kFrameReaders[] = {FrameReader::Tokens, FrameReader::Line};
+inline const char* frameReaderName(FrameReader way) { return way == FrameReader::Tokens ? "tokens" : "line"; }
+
+// Reads tokens from index on; index moves past the values the joints took.
+inline int readFrame(FrameReader way, BVHNode& root, const StrVec& tokens, int& index) {
+    if (way == FrameReader::Tokens) return root.readFrameData(tokens, index);
+    std::string line;
+    for (std::size_t i = static_cast<std::size_t>(index); i < tokens.size(); ++i) line += tokens[i] + " ";
+    const FrameLineParser::Result read = FrameLineParser(root).read(line);
+    index += static_cast<int>(read.index);
+    return read.code;
 }
