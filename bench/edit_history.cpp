@@ -4,6 +4,7 @@
 // (the baseline, measured in the same run), and of an undo across a rebuilt
 // path and across a save, which also store the path anew.
 #include "BenchTiming.h"
+#include "EditedClip.h"
 #include "bvh/BVHFigure.h"
 #include "path/ControlPoint.h"
 #include "path/EditHistory.h"
@@ -15,8 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <list>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,22 +47,14 @@ std::string scratchFile(const char* tag) {
 
 // A clip as a load leaves it: read, the path sampled from the root, stored
 // and applied, and the history started.
-class Clip {
+class Clip : public EditedClip {
 public:
-    explicit Clip(int frames) : history(figure, path, points.front(), [this](const auto& p) { replace(p); }) {
+    explicit Clip(int frames) {
         const std::string file = scratchFile("-clip");
         writeClip(file, frames);
         figure.readFile(file);
         std::filesystem::remove(file);
-        const DataContainer& data = figure.root->data;
-        const int step = std::max(frames / (kPoints - 1), 1);
-        std::vector<Vector3> sampled;
-        for (int f = 0; f < frames; f += step) sampled.push_back(data.positions[f]);
-        if ((frames - 1) % step != 0) sampled.push_back(data.positions[frames - 1]);
-        replace(sampled);
-        path.frameSpacing = step;
-        path.storeFigureOffsets();
-        path.applyToFigure();
+        rebuild(kPoints);
         history.startClip(kPoints);
     }
 
@@ -72,21 +63,6 @@ public:
         p.setPosition(p.getX() + 3, p.getY(), p.getZ() - 2);
         path.applyToFigure();
         history.recordEdit();
-    }
-
-    BVHFigure figure;
-    std::list<ControlPoint> points{{ControlPoint::LightPoint, -40, 40, 0, 5, 1}};
-    PathEdit path{figure};
-    EditHistory history;
-
-private:
-    void replace(const std::vector<Vector3>& positions) {
-        path.clear();
-        points.resize(1, points.front());
-        for (const Vector3& p : positions) {
-            points.emplace_back(ControlPoint::PathPoint, p.x, p.y, p.z, 5, 2 + static_cast<int>(points.size()));
-            path.addPoint(points.back());
-        }
     }
 };
 

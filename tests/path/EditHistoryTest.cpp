@@ -1,5 +1,6 @@
 #include "path/EditHistory.h"
 
+#include "EditedClip.h"
 #include "OutputCapture.h"
 #include "SharedData.h"
 #include "bvh/BVHFigure.h"
@@ -43,12 +44,9 @@ bool sameBits(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
     return ::testing::AssertionSuccess();
 }
 
-// A figure, its control points (the light first) and its path, put together
-// as the scene view does after a load, with the history beside them.
-class HistoryRig {
+// The clip loaded from a file or made in place, edited, saved and drawn.
+class HistoryRig : public EditedClip {
 public:
-    HistoryRig() : history(figure, path, points.front(), [this](const std::vector<Vector3>& p) { replace(p); }) {}
-
     void load(const std::string& file, int numControlPoints = 10) {
         OutputCapture quiet;
         ASSERT_EQ(figure.readFile(file), 0);
@@ -69,20 +67,6 @@ public:
         figure.resizeTracks(frames);
         rebuild(10);
         history.startClip(10);
-    }
-
-    // Samples the path anew from the root, as a load does, and lays the
-    // motion along it.
-    void rebuild(int numControlPoints) {
-        const int frames = figure.numFrames;
-        const int step = std::max(frames / (numControlPoints - 1), 1);
-        std::vector<Vector3> positions;
-        for (int f = 0; f < frames; f += step) positions.push_back(figure.root->data.positions[f]);
-        if ((frames - 1) % step != 0) positions.push_back(figure.root->data.positions[frames - 1]);
-        replace(positions);
-        path.frameSpacing = step;
-        path.storeFigureOffsets();
-        path.applyToFigure();
     }
 
     // A drag of path point i by (dx, dy, dz), re-laid at its release.
@@ -110,21 +94,6 @@ public:
         }
         d.samples = {figure.root->data.positions, figure.root->data.rotations};
         return d;
-    }
-
-    BVHFigure figure;
-    std::list<ControlPoint> points{{ControlPoint::LightPoint, -40, 40, 0, 5, 1}};
-    PathEdit path{figure};
-    EditHistory history;
-
-private:
-    void replace(const std::vector<Vector3>& positions) {
-        path.clear();
-        points.resize(1, points.front());
-        for (const Vector3& p : positions) {
-            points.emplace_back(ControlPoint::PathPoint, p.x, p.y, p.z, 5, 2 + static_cast<int>(points.size()));
-            path.addPoint(points.back());
-        }
     }
 };
 
