@@ -17,6 +17,10 @@ namespace {
 int allocations = 0;
 }  // namespace
 
+// The replacements pair malloc with free; GCC 12 sees only the inlined free
+// beside a library operator new and warns of a mismatch that is not there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -24,6 +28,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 // Root at OFFSET (1, 0, 0) turned by Z = 90 and X = 90 in the given order,
