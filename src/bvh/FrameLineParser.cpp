@@ -2,6 +2,7 @@
 
 #include "bvh/BVHNode.h"
 #include "bvh/ErrorReport.h"
+#include "bvh/ExactDecimal.h"
 #include "bvh/FramedJoints.h"
 #include "bvh/TextUtils.h"
 
@@ -10,10 +11,6 @@
 #include <cstdint>
 
 namespace {
-constexpr double kExactPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-constexpr int kMaxExactDigits = 15;  // below 2^53, and so at most 10^15 to divide by
-
 // The text between two delimiter runs.
 class Cursor {
 public:
@@ -24,30 +21,15 @@ public:
         return p_ < end_;
     }
 
-    // Converts the token at the cursor and moves past it. Plain decimals of
-    // up to 15 digits are exact in one division by an exact power of ten;
-    // every other text goes to toDouble.
+    // Converts the token at the cursor and moves past it: a decimal that
+    // readExactDecimal takes whole here, every other text through toDouble.
     double number() {
         const char* start = p_;
-        const char* p = p_;
-        const bool negative = *p == '-';
-        p += negative;
-        std::uint64_t mantissa = 0;
-        const char* point = nullptr;
-        const char* firstDigit = p;
-        for (; p < end_; ++p) {
-            const unsigned digit = static_cast<unsigned char>(*p) - '0';
-            if (digit < 10) mantissa = mantissa * 10 + digit;
-            else if (*p == '.' && !point) point = p;
-            else break;
-        }
-        p_ = p;
-        const std::ptrdiff_t digits = (p - firstDigit) - (point ? 1 : 0);
-        const int scale = point ? static_cast<int>(p - point - 1) : 0;
-        const bool plain = digits > 0 && digits <= kMaxExactDigits && (p == end_ || isBVHDelimiter(*p));
-        if (!plain) return slowNumber(start);
-        const double value = static_cast<double>(mantissa) / kExactPowers[scale];
-        return negative ? -value : value;
+        double value;
+        if (readExactDecimal(p_, end_, value, isBVHDelimiter)) return value;
+        p_ = start;
+        skipToken();
+        return toDouble(std::string_view(start, static_cast<std::size_t>(p_ - start)));
     }
 
     void skipToken() {
@@ -55,11 +37,6 @@ public:
     }
 
 private:
-    double slowNumber(const char* start) {
-        skipToken();
-        return toDouble(std::string_view(start, static_cast<std::size_t>(p_ - start)));
-    }
-
     const char* p_;
     const char* end_;
 };

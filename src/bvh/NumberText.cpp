@@ -1,6 +1,8 @@
 // Number parsing and formatting on the reader's and writer's hot paths.
 #include "bvh/TextUtils.h"
 
+#include "bvh/ExactDecimal.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -12,13 +14,6 @@
 
 namespace {
 bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Exactly representable powers of ten.
-constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kMaxExactPower = 22;
 
 locale_t cLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -31,70 +26,21 @@ double slowToDouble(std::string_view s) {
     return strtod_l(text.c_str(), nullptr, cLocale());
 }
 
-// Accumulates a run of decimal digits into mantissa; returns how many there were.
-inline int readDigits(const char*& p, const char* end, std::uint64_t& mantissa) {
-    const char* start = p;
-    std::uint64_t m = mantissa;
-    for (; p < end && isDigit(*p); ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
-    mantissa = m;
-    return static_cast<int>(p - start);
-}
-
-// A decimal number whose digits, taken as an integer, are exact in a double
-// (at most 2^53), scaled by a power of ten within 10^±22: both factors are
-// exact, so one multiplication or division rounds exactly as the library
-// does. Returns false for any other text.
-bool fastToDouble(std::string_view s, double& result) {
-    const char* p = s.data();
-    const char* end = p + s.size();
-    while (p < end && isCSpace(*p)) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
-    if (p + 1 < end && *p == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
-
-    std::uint64_t mantissa = 0;
-    int digits = readDigits(p, end, mantissa);
-    int scale = 0;  // decimal exponent contributed by the point
-    if (p < end && *p == '.') {
-        ++p;
-        scale = -readDigits(p, end, mantissa);
-        digits -= scale;
-    }
-    if (digits == 0) {
-        // "inf", "nan" and their kin go to the library; anything else is no number.
-        if (p < end && (*p == 'i' || *p == 'I' || *p == 'n' || *p == 'N')) return false;
-        result = 0.0;
-        return true;
-    }
-    constexpr int kMaxExactDigits = 19;  // no overflow of the 64-bit mantissa
-    constexpr std::uint64_t kMaxExactMantissa = std::uint64_t(1) << 53;
-    if (digits > kMaxExactDigits || mantissa > kMaxExactMantissa) return false;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        bool negativeExponent = false;
-        if (q < end && (*q == '+' || *q == '-')) negativeExponent = (*q++ == '-');
-        if (q < end && isDigit(*q)) {
-            int exponent = 0;
-            for (; q < end && isDigit(*q); ++q) {
-                if (exponent > 10000) return false;
-                exponent = exponent * 10 + (*q - '0');
-            }
-            scale += negativeExponent ? -exponent : exponent;
-        }
-    }
-    double value = static_cast<double>(mantissa);
-    if (mantissa != 0) {
-        if (scale < -kMaxExactPower || scale > kMaxExactPower) return false;
-        value = scale < 0 ? value / kExactPowers[-scale] : value * kExactPowers[scale];
-    }
-    result = negative ? -value : value;
-    return true;
+// Hexadecimal text, which only the library reads.
+bool isHex(const char* p, const char* end) {
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    return end - p > 1 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
 }
 }  // namespace
 
 double toDouble(std::string_view s) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p < end && isCSpace(*p)) ++p;
+    if (end - p > 1 && *p == '+' && p[1] != '-') ++p;  // the shared reader takes no '+'
     double value;
-    if (fastToDouble(s, value)) return value;
+    const auto endsNumber = [](char c) { return c != 'e' && c != 'E'; };
+    if (p < end && !isHex(p, end) && readExactDecimal(p, end, value, endsNumber)) return value;
     return slowToDouble(s);
 }
 
@@ -109,7 +55,7 @@ int toInt(std::string_view s) {
     if (p < end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
     // Accumulate the magnitude negatively: INT_MIN has no positive counterpart.
     long long value = 0;
-    for (; p < end && isDigit(*p); ++p) {
+    for (; p < end && exact_decimal::isDigit(*p); ++p) {
         value = value * 10 - (*p - '0');
         if (value < INT_MIN) return negative ? INT_MIN : INT_MAX;
     }
