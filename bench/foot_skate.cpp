@@ -6,7 +6,7 @@
 // per contact frame, in percent of the figure's height. Given a file name,
 // it also draws the footprints of the first clip there as SVG: where the feet
 // stand after the edit, re-laid plainly and with both switches.
-#include "BenchPath.h"
+#include "SampledPath.h"
 #include "bvh/BVHFigure.h"
 #include "bvh/FootContacts.h"
 #include "path/ControlPoint.h"

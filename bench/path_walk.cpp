@@ -5,7 +5,7 @@
 // 15 control points.
 // The draw walk needs a display (scripts/bench runs under xvfb-run); without
 // one only the store and apply figures are printed.
-#include "BenchPath.h"
+#include "SampledPath.h"
 #include "BenchTiming.h"
 #include "bvh/BVHFigure.h"
 #include "path/ControlPoint.h"

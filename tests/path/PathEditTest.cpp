@@ -1,5 +1,6 @@
 #include "path/PathEdit.h"
 
+#include "SampledPath.h"
 #include "SharedData.h"
 #include "bvh/BVHFigure.h"
 #include "bvh/RootTurn.h"
@@ -61,22 +62,6 @@ void makeFigure(BVHFigure& figure, int frames, int samples) {
     figure.root->data.numFrames = frames;
     figure.numFrames = frames;
     figure.resizeTracks(frames);
-}
-
-// Control points taken from the root's samples the way a load takes them:
-// frames 0, S, 2S, ... below the frame count, then the last frame.
-void samplePath(BVHFigure& figure, int numControlPoints, std::list<ControlPoint>& points, PathEdit& path) {
-    const int frames = figure.numFrames;
-    const int step = std::max(frames / (numControlPoints - 1), 1);
-    auto add = [&](int f) {
-        const Vector3 p = figure.root->data.positions[f];
-        points.emplace_back(ControlPoint::PathPoint, p.x, p.y, p.z, 5, 3 + static_cast<int>(points.size()));
-        path.addPoint(points.back());
-    };
-    int last = 0;
-    for (int f = 0; f < frames; f += step) add(last = f);
-    if (last != frames - 1) add(frames - 1);
-    path.frameSpacing = step;
 }
 
 // Segment and parameter of the curve sample a frame receives.

@@ -1,6 +1,7 @@
 #pragma once
 
-// The path as a load samples it from the root.
+// Control points taken from the root's samples the way a load takes them,
+// for tests and benchmarks that build a path without the scene.
 
 #include "bvh/BVHFigure.h"
 #include "path/ControlPoint.h"
