@@ -3,7 +3,9 @@
 // the curve of the last store pass, so its speed and stride stay as captured
 // wherever the curve was stretched or shortened. Its sway offset turns with
 // the path (when the figure turns with it), so that the root keeps its stride
-// relative to the way the figure faces.
+// relative to the way the figure faces. The figure turns about its root
+// joint: a root OFFSET shifts the whole clip, so the joint keeps that shift
+// from its place on the path instead of swinging round the path by it.
 #include "path/PathEdit.h"
 
 #include "bvh/BVHFigure.h"
@@ -77,14 +79,17 @@ void PathEdit::applyKeepingSpeed() {
     const ArcLengthTable table(segments);
     const int frames = std::min(assignableFrames(), static_cast<int>(referenceDistances.size()));
     const bool turnOffsets = figure.adjustOffsets && figure.adjustRotation;
+    const Vector3 pivot = figure.root ? Vector3(figure.root->offset.x, 0, figure.root->offset.z) : Vector3();
     int step = 0;
     for (int k = 0; k < frames; ++k) {
         const PathPlace place = placeAt(segments, table, referenceDistances[k], step);
+        const Vector3 direction = flatDirection(place.tangent);
         Vector3 at = place.point;
         if (turnOffsets) {
             const Vector3& offset = figure.offsetTrack[k];
-            at = at.plus(turnedOffset(offset, referenceDirections[k], flatDirection(place.tangent)).minus(offset));
+            at = at.plus(turnedOffset(offset, referenceDirections[k], direction).minus(offset));
         }
+        if (figure.adjustRotation) at = at.plus(pivot.minus(turnedOffset(pivot, referenceDirections[k], direction)));
         figure.placePathFrame(k, at, heading(place.tangent) - referenceHeadings[k]);
     }
 }

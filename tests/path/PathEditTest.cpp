@@ -3,14 +3,17 @@
 #include "SampledPath.h"
 #include "SharedData.h"
 #include "bvh/BVHFigure.h"
+#include "bvh/FigurePose.h"
 #include "bvh/RootTurn.h"
 #include "path/ControlPoint.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -326,11 +329,17 @@ TEST_F(PathEditCaptureTest, MovingOnePointMovesOnlyTheFramesOfTheSegmentsItSteer
 // Keep Speed: the same captures re-laid by distance along the path.
 class KeepSpeedTest : public PathEditCaptureTest {
 protected:
-    // The distance along the drawn path (the placements' polyline) to each frame.
+    // The place on the curve frame k was carried to: its placement without
+    // the shift that turns the figure about its root joint (none where the
+    // frame is not turned).
+    Vector3 curvePlace(int k) const {
+        const Vector3 pivot(figure.root->offset.x, 0, figure.root->offset.z);
+        return figure.placementTrack[k].plus(turnAboutY(pivot, figure.yawTrack[k].y)).minus(pivot);
+    }
+    // The distance along the drawn path (the curve places' polyline) to each frame.
     std::vector<double> travelled() const {
         std::vector<double> d{0.0};
-        for (int k = 1; k < frames(); ++k)
-            d.push_back(d.back() + figure.placementTrack[k].minus(figure.placementTrack[k - 1]).length());
+        for (int k = 1; k < frames(); ++k) d.push_back(d.back() + curvePlace(k).minus(curvePlace(k - 1)).length());
         return d;
     }
     // The middle control point moved sideways by a quarter of the path's length.
@@ -384,7 +393,8 @@ TEST_F(KeepSpeedTest, FramesKeepTheirDistanceAlongTheEditedPath) {
     REQUIRE_SHARED_BVH(figure8_walk);
     load(figure8_walkPath);
     const std::vector<double> before = travelled();
-    const std::vector<Vector3> beforePlaces = figure.placementTrack;
+    std::vector<Vector3> beforePlaces;
+    for (int k = 0; k < frames(); ++k) beforePlaces.push_back(curvePlace(k));
     editMiddlePoint();
     path.applyToFigure();
     const std::vector<double> plain = travelled();
@@ -400,7 +410,7 @@ TEST_F(KeepSpeedTest, FramesKeepTheirDistanceAlongTheEditedPath) {
     }
     EXPECT_GT(plainChange, 0.2 * size());
     for (int k = 1; k + 1 < frames(); ++k) {
-        const double turn = headingOf(figure.placementTrack[k - 1], figure.placementTrack[k + 1]) -
+        const double turn = headingOf(curvePlace(k - 1), curvePlace(k + 1)) -
                             headingOf(beforePlaces[k - 1], beforePlaces[k + 1]);
         EXPECT_NEAR(turnBetween(figure.yawTrack[k].y, turn), 0.0, 1.0) << "frame " << k;
     }
@@ -425,6 +435,42 @@ TEST_F(KeepSpeedTest, OffsetsTurnWithThePath) {
         largestTurn = std::max(largestTurn, std::fabs(figure.yawTrack[k].y));
     }
     EXPECT_GT(largestTurn, 20.0);
+}
+
+// The root's OFFSET shifts the whole clip; a figure whose OFFSET lies beside
+// its path turns about its root joint, so that the joint stands where it
+// stands with the OFFSET cleared, shifted by the OFFSET, and a sharp turn
+// does not swing it round the path. The plain re-lay turns it about its
+// root sample's place instead.
+TEST_F(KeepSpeedTest, TheFigureTurnsAboutItsRootJoint) {
+    REQUIRE_SHARED_BVH(figure8_walk);
+    load(figure8_walkPath);
+    editMiddlePoint();
+    const Vector3 offset = figure.root->offset;
+    ASSERT_GT(std::hypot(offset.x, offset.z), 0.5 * size());
+    const auto rootJoints = [&] {
+        std::vector<Vector3> joints;
+        FigurePose pose;
+        for (int k = 0; k < frames(); ++k) {
+            pose.evaluate(figure, k);
+            joints.push_back(pose.position(0));
+        }
+        return joints;
+    };
+    const auto largestSwing = [&](bool keepSpeed) {
+        path.setKeepSpeed(keepSpeed);
+        figure.root->offset = offset;
+        path.applyToFigure();
+        const std::vector<Vector3> shifted = rootJoints();
+        figure.root->offset = Vector3();
+        path.applyToFigure();
+        const std::vector<Vector3> cleared = rootJoints();
+        double swing = 0;
+        for (int k = 0; k < frames(); ++k) swing = std::max(swing, shifted[k].minus(cleared[k]).minus(offset).length());
+        return swing;
+    };
+    EXPECT_LT(largestSwing(true), 1e-9 * size());
+    EXPECT_GT(largestSwing(false), 0.5 * size());
 }
 
 // The path shrunk to 60 % about its first point: the frames that had
@@ -452,10 +498,11 @@ TEST_F(KeepSpeedTest, PastTheEndFramesRunOnAlongTheEndTangent) {
     for (int k = 1; k < frames(); ++k) {
         if (before[k - 1] < length + 1e-3 * size()) continue;
         ++past;
-        const Vector3 step = figure.placementTrack[k].minus(figure.placementTrack[k - 1]);
+        const Vector3 step = curvePlace(k).minus(curvePlace(k - 1));
         EXPECT_NEAR(step.length(), before[k] - before[k - 1], 1e-4 * size()) << "frame " << k;
-        // Two frames the walk gave one joint of segments share one place.
-        if (step.length() > 0) {
+        // Two frames the walk gave one joint of segments share one place
+        // (up to rounding).
+        if (step.length() > 1e-9 * size()) {
             EXPECT_NEAR(step.angle(tangent), 0.0, 1e-3) << "frame " << k;
         }
     }
