@@ -1,42 +1,61 @@
 #include "bvh/FootPlanting.h"
 
 #include "bvh/BVHFigure.h"
-#include "bvh/FigurePose.h"
+#include "bvh/ChainPose.h"
 #include "bvh/LegSolver.h"
 #include "bvh/RootTurn.h"
 
 #include <algorithm>
 #include <cmath>
+#include <sched.h>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 
 namespace {
 constexpr double kBlendSeconds = 0.04;
 constexpr int kFewestBlendFrames = 2;
 constexpr int kMostBlendFrames = 10;
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
-// Leg frames are corrected independently of each other, so they are shared
-// out among a few threads; a share of a few hundred takes about a tenth of a
-// millisecond, well above what starting a thread costs.
-constexpr std::size_t kLegFramesPerThread = 256;
+// Frames are taken and leg frames corrected independently of each other, so
+// they are shared out among a few threads; a share of a few hundred takes
+// about a tenth of a millisecond, well above what starting a thread costs.
+constexpr std::size_t kItemsPerThread = 256;
 constexpr unsigned kMostThreads = 4;
 
 double smoothStep(double x) { return x * x * (3 - 2 * x); }
 
-Rotation3 rotationOf(const RigidTransform& t) {
-    Rotation3 r;
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) r.m[row][col] = t.r[col * 3 + row];
-    return r;
+// The processors this process may run on.
+unsigned usableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+// Calls work(first, last) for a few consecutive shares [first, last) of the
+// items 0..count-1, on up to kMostThreads threads (the first share here),
+// and returns when all are done.
+template <class Work>
+void inShares(std::size_t count, Work work) {
+    const unsigned cores = usableCores();
+    const auto wanted = static_cast<unsigned>(std::min<std::size_t>(count / kItemsPerThread, kMostThreads));
+    const unsigned shares = std::clamp(wanted, 1u, cores);
+    const auto share = [&](unsigned s) { work(count * s / shares, count * (s + 1) / shares); };
+    std::vector<std::thread> threads;
+    for (unsigned s = 1; s < shares; ++s) {
+        try {
+            threads.emplace_back(share, s);
+        } catch (const std::system_error&) {
+            share(s);  // no thread to be had: do it here
+        }
+    }
+    share(0);
+    for (std::thread& t : threads) t.join();
 }
 
 Vec3 rootSample(const BVHFigure& figure, int k) {
     const std::vector<Vector3>& samples = figure.root->data.positions;
     return static_cast<std::size_t>(k) < samples.size() ? Vec3(samples[k]) : Vec3();
 }
-
-Vec3 positionOf(const FigurePose& pose, std::size_t i) { return Vec3(pose.position(i)); }
 
 Vector3& anglesAt(const BVHNode* node, int k) {
     return const_cast<BVHNode*>(node)->data.rotations[static_cast<std::size_t>(k)];
@@ -88,79 +107,95 @@ void FootPlanting::capture(BVHFigure& figure) {
     }
     if (legs.empty()) return;
 
-    FigurePose pose;
-    std::vector<ChainIndex> chains;
-    std::vector<std::vector<Vector3>> tracks(legs.size());
-    for (int k = 0; k < frames; ++k) {
-        pose.evaluate(figure, k);
-        if (pose.size() == 0) return forget();
-        if (chains.empty()) chains = chainIndices(pose);
-        // The captured motion's own placement is its root sample, unturned.
-        const Placement placement(figure, k);
-        for (std::size_t l = 0; l < legs.size(); ++l)
-            tracks[l].push_back((rootSample(figure, k) + placement.toOwn(positionOf(pose, chains[l].point))).toVector3());
-    }
+    ChainPose pose(*figure.root, chainEnds());
+    const std::vector<ChainIndex> chains = chainIndices(pose);
+    std::vector<std::vector<Vector3>> tracks(legs.size(), std::vector<Vector3>(static_cast<std::size_t>(frames)));
+    inShares(static_cast<std::size_t>(frames), [&](std::size_t first, std::size_t last) {
+        ChainPose share = pose;
+        for (std::size_t k = first; k < last; ++k) {
+            share.evaluate(static_cast<int>(k));
+            // The captured motion's own placement is its root sample, unturned.
+            const Vec3 sample = rootSample(figure, static_cast<int>(k));
+            for (std::size_t l = 0; l < legs.size(); ++l) tracks[l][k] = (sample + share.position(chains[l].point)).toVector3();
+        }
+    });
     const double height = restHeight(figure);
     for (std::size_t l = 0; l < legs.size(); ++l)
         planLeg(legs[l], findContacts(tracks[l], figure.frameTime, height), frames, figure.frameTime);
-
     fill(figure, pose, chains, false);
 }
 
 void FootPlanting::recapture(BVHFigure& figure) {
     if (!holds(figure)) return;
     restore(figure);
-    FigurePose pose;
-    pose.evaluate(figure, 0);
+    ChainPose pose(*figure.root, chainEnds());
     fill(figure, pose, chainIndices(pose), true);
 }
 
-// Where each leg's joints stand in a pose's list of nodes.
-std::vector<FootPlanting::ChainIndex> FootPlanting::chainIndices(const FigurePose& pose) const {
-    std::unordered_map<const BVHNode*, std::size_t> index;
-    for (std::size_t i = 0; i < pose.size(); ++i) index[&pose.node(i)] = i;
+std::vector<const BVHNode*> FootPlanting::chainEnds() const {
+    std::vector<const BVHNode*> ends;
+    for (const Leg& leg : legs) ends.push_back(leg.chain.point);
+    return ends;
+}
+
+// Where each leg's joints stand in the chains' list of nodes.
+std::vector<FootPlanting::ChainIndex> FootPlanting::chainIndices(const ChainPose& pose) const {
     std::vector<ChainIndex> chains;
-    for (const Leg& leg : legs)
-        chains.push_back({pose.parent(index.at(leg.chain.hip)), index.at(leg.chain.hip), index.at(leg.chain.knee),
-                          index.at(leg.chain.ankle), index.at(leg.chain.point)});
+    for (const Leg& leg : legs) {
+        const std::size_t hip = pose.indexOf(leg.chain.hip);
+        chains.push_back({pose.parent(hip), hip, pose.indexOf(leg.chain.knee), pose.indexOf(leg.chain.ankle),
+                          pose.indexOf(leg.chain.point)});
+    }
     return chains;
 }
 
-// The legs at every frame a plant corrects, as the figure is drawn now, with
-// its placement and yaw taken out.
-void FootPlanting::fill(const BVHFigure& figure, FigurePose& pose, const std::vector<ChainIndex>& chains,
+// A leg at frame k as the chains stand, in the figure's own frame of
+// reference (its placement and yaw taken out).
+void FootPlanting::take(LegFrame& f, const ChainPose& pose, const ChainIndex& c, const Leg& leg, int k) {
+    f.frame = k;
+    f.parent = pose.rotation(c.parent);
+    f.hip = pose.rotation(c.hip);
+    f.knee = pose.rotation(c.knee);
+    f.ankle = pose.rotation(c.ankle);
+    f.hipAt = pose.position(c.hip);
+    f.kneeAt = pose.position(c.knee);
+    f.ankleAt = pose.position(c.ankle);
+    f.pointAt = pose.position(c.point);
+    f.hipAngles = anglesAt(leg.chain.hip, k);
+    f.kneeAngles = anglesAt(leg.chain.knee, k);
+    f.ankleAngles = anglesAt(leg.chain.ankle, k);
+}
+
+// The legs at every frame a plant corrects, as the figure is drawn now. Each
+// thread takes the frames of one stretch of the clip.
+void FootPlanting::fill(const BVHFigure& figure, const ChainPose& pose, const std::vector<ChainIndex>& chains,
                         bool rebasing) {
-    std::vector<std::size_t> next(legs.size(), 0);
-    for (int k = 0; k < figure.numFrames; ++k) {
-        bool evaluated = false;
-        for (std::size_t l = 0; l < legs.size(); ++l) {
-            if (next[l] >= legs[l].frames.size() || legs[l].frames[next[l]].frame != k) continue;
-            if (!evaluated) pose.evaluate(figure, k);
-            evaluated = true;
-            const Placement placement(figure, k);
-            const Rotation3 unturn = placement.turn.transposed();
-            LegFrame& f = legs[l].frames[next[l]++];
-            const ChainIndex& c = chains[l];
-            const Rotation3 parent = unturn * rotationOf(pose.transform(c.parent));
-            // A save bakes the figure's yaw into the root's own rotation:
-            // the parent's turn since the last fill is that yaw.
-            if (rebasing) {
-                const Rotation3 baked = parent * f.parent.transposed();
-                f.bakedYaw += std::atan2(baked.m[0][2], baked.m[0][0]) * kDegrees;
+    inShares(static_cast<std::size_t>(figure.numFrames), [&](std::size_t first, std::size_t last) {
+        ChainPose share = pose;
+        std::vector<std::size_t> next;
+        for (const Leg& leg : legs)
+            next.push_back(static_cast<std::size_t>(
+                std::lower_bound(leg.frames.begin(), leg.frames.end(), first,
+                                 [](const LegFrame& f, std::size_t k) { return static_cast<std::size_t>(f.frame) < k; }) -
+                leg.frames.begin()));
+        for (std::size_t k = first; k < last; ++k) {
+            bool evaluated = false;
+            for (std::size_t l = 0; l < legs.size(); ++l) {
+                if (next[l] >= legs[l].frames.size() || static_cast<std::size_t>(legs[l].frames[next[l]].frame) != k)
+                    continue;
+                if (!evaluated) share.evaluate(static_cast<int>(k));
+                evaluated = true;
+                LegFrame& f = legs[l].frames[next[l]++];
+                // A save bakes the figure's yaw into the root's own rotation:
+                // the parent's turn since the last fill is that yaw.
+                if (rebasing) {
+                    const Rotation3 baked = share.rotation(chains[l].parent) * f.parent.transposed();
+                    f.bakedYaw += std::atan2(baked.m[0][2], baked.m[0][0]) * kDegrees;
+                }
+                take(f, share, chains[l], legs[l], static_cast<int>(k));
             }
-            f.parent = parent;
-            f.hip = unturn * rotationOf(pose.transform(c.hip));
-            f.knee = unturn * rotationOf(pose.transform(c.knee));
-            f.ankle = unturn * rotationOf(pose.transform(c.ankle));
-            f.hipAt = placement.toOwn(positionOf(pose, c.hip));
-            f.kneeAt = placement.toOwn(positionOf(pose, c.knee));
-            f.ankleAt = placement.toOwn(positionOf(pose, c.ankle));
-            f.pointAt = placement.toOwn(positionOf(pose, c.point));
-            f.hipAngles = anglesAt(legs[l].chain.hip, k);
-            f.kneeAngles = anglesAt(legs[l].chain.knee, k);
-            f.ankleAngles = anglesAt(legs[l].chain.ankle, k);
         }
-    }
+    });
 }
 
 // Every frame a run or its blend reaches, given to the run that weighs most there.
@@ -182,13 +217,13 @@ void FootPlanting::planLeg(Leg& leg, const std::vector<ContactRun>& runs, int fr
             }
         }
     }
+    leg.frames.reserve(static_cast<std::size_t>(std::count_if(owner.begin(), owner.end(), [](int o) { return o >= 0; })));
     for (int k = 0; k < frames; ++k) {
         if (owner[k] < 0) continue;
-        LegFrame f;
+        LegFrame& f = leg.frames.emplace_back();
         f.frame = k;
         f.plant = owner[k];
         f.weight = weight[k];
-        leg.frames.push_back(f);
     }
 }
 
@@ -222,40 +257,25 @@ void FootPlanting::restore(BVHFigure& figure) {
     corrected = false;
 }
 
+// Every captured frame is corrected again, each starting from its captured
+// angles, so there is nothing to restore first.
 void FootPlanting::apply(BVHFigure& figure) {
     if (!holds(figure)) return;
-    restore(figure);
     locate(figure);
     correctAll(figure);
     corrected = true;
 }
 
-// Each thread takes the same share of every leg. A frame's correction reads
+// Each thread corrects one stretch of every leg's frames. A frame's correction reads
 // only the figure's placement and the capture, and writes only its own
 // frame's samples of its own leg's joints, so the shares never meet.
 void FootPlanting::correctAll(BVHFigure& figure) const {
     std::size_t legFrames = 0;
-    for (const Leg& leg : legs) legFrames += leg.frames.size();
-    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-    const auto wanted = static_cast<unsigned>(std::min<std::size_t>(legFrames / kLegFramesPerThread, kMostThreads));
-    const unsigned shares = std::clamp(wanted, 1u, cores);
-    const auto correctShare = [&](unsigned share) {
-        for (const Leg& leg : legs) {
-            const std::size_t n = leg.frames.size();
-            for (std::size_t i = n * share / shares; i < n * (share + 1) / shares; ++i)
-                correct(figure, leg, leg.frames[i]);
-        }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned share = 1; share < shares; ++share) {
-        try {
-            threads.emplace_back(correctShare, share);
-        } catch (const std::system_error&) {
-            correctShare(share);  // no thread to be had: do it here
-        }
-    }
-    correctShare(0);
-    for (std::thread& t : threads) t.join();
+    for (const Leg& leg : legs) legFrames = std::max(legFrames, leg.frames.size());
+    inShares(legFrames, [&](std::size_t first, std::size_t last) {
+        for (const Leg& leg : legs)
+            for (std::size_t i = first; i < std::min(last, leg.frames.size()); ++i) correct(figure, leg, leg.frames[i]);
+    });
 }
 
 // Hip and knee turned so that the foot's point reaches its blended target;
@@ -272,7 +292,13 @@ void FootPlanting::correct(BVHFigure& figure, const Leg& leg, const LegFrame& f)
     const LegTurns turns = solveLeg({f.hipAt, f.kneeAt, f.ankleAt}, target - footFromAnkle);
     const Rotation3 hip = turns.hip * f.hip;
     const Rotation3 knee = turns.knee * turns.hip * f.knee;
-    setRotationAngles(leg.hipAxes, (f.parent.transposed() * hip).m, anglesAt(leg.chain.hip, f.frame));
-    setRotationAngles(leg.kneeAxes, (hip.transposed() * knee).m, anglesAt(leg.chain.knee, f.frame));
-    setRotationAngles(leg.ankleAxes, (knee.transposed() * ankle).m, anglesAt(leg.chain.ankle, f.frame));
+    // Among equivalent angles, those nearest the captured ones.
+    const auto write = [&](const BVHNode* joint, const int axes[3], const Rotation3& local, const Vector3& captured) {
+        Vector3& angles = anglesAt(joint, f.frame);
+        copyAngles(angles, captured);
+        setRotationAngles(axes, local.m, angles);
+    };
+    write(leg.chain.hip, leg.hipAxes, f.parent.transposed() * hip, f.hipAngles);
+    write(leg.chain.knee, leg.kneeAxes, hip.transposed() * knee, f.kneeAngles);
+    write(leg.chain.ankle, leg.ankleAxes, knee.transposed() * ankle, f.ankleAngles);
 }

@@ -9,7 +9,7 @@
 
 class BVHFigure;
 class BVHNode;
-class FigurePose;
+class ChainPose;
 
 // The figure's placement at one frame as the drawing applies it: the root
 // position, then the yaw when "Adjust Rotation" is on.
@@ -88,8 +88,10 @@ private:
         std::size_t parent, hip, knee, ankle, point;
     };
 
-    std::vector<ChainIndex> chainIndices(const FigurePose& pose) const;
-    void fill(const BVHFigure& figure, FigurePose& pose, const std::vector<ChainIndex>& chains, bool rebasing);
+    std::vector<const BVHNode*> chainEnds() const;
+    std::vector<ChainIndex> chainIndices(const ChainPose& pose) const;
+    static void take(LegFrame& f, const ChainPose& pose, const ChainIndex& c, const Leg& leg, int k);
+    void fill(const BVHFigure& figure, const ChainPose& pose, const std::vector<ChainIndex>& chains, bool rebasing);
     void planLeg(Leg& leg, const std::vector<ContactRun>& runs, int frames, double frameTime);
     const LegFrame& middleOf(const Plant& plant) const;
     void correctAll(BVHFigure& figure) const;

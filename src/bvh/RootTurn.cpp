@@ -50,9 +50,12 @@ void rotateBy(Matrix m, int axis, double degrees) {
     multiplyInto(m, r);
 }
 
-// The equivalent of value by whole turns that is nearest to reference.
+// The equivalent of value by whole turns that is nearest to reference; most
+// values are already within half a turn of it.
 double nearestTurn(double value, double reference) {
-    return value + 360.0 * std::round((reference - value) / 360.0);
+    const double d = reference - value;
+    if (d > -180.0 && d < 180.0) return value;
+    return value + 360.0 * std::round(d / 360.0);
 }
 
 struct Triple {

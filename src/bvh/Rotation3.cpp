@@ -4,20 +4,6 @@
 
 double Vec3::length() const { return std::sqrt(x * x + y * y + z * z); }
 
-Rotation3 Rotation3::operator*(const Rotation3& b) const {
-    Rotation3 p;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) p.m[r][c] = m[r][0] * b.m[0][c] + m[r][1] * b.m[1][c] + m[r][2] * b.m[2][c];
-    return p;
-}
-
-Rotation3 Rotation3::transposed() const {
-    Rotation3 t;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) t.m[r][c] = m[c][r];
-    return t;
-}
-
 Rotation3 Rotation3::yaw(double degrees) {
     const double radians = degrees * 3.14159265358979323846 / 180.0;
     return yaw(std::cos(radians), std::sin(radians));

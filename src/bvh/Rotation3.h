@@ -29,8 +29,19 @@ struct Rotation3 {
         return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
                 m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
     }
-    Rotation3 operator*(const Rotation3& b) const;
-    Rotation3 transposed() const;
+    // Inline: the leg correction composes several per frame.
+    Rotation3 operator*(const Rotation3& b) const {
+        Rotation3 p;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) p.m[r][c] = m[r][0] * b.m[0][c] + m[r][1] * b.m[1][c] + m[r][2] * b.m[2][c];
+        return p;
+    }
+    Rotation3 transposed() const {
+        Rotation3 t;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) t.m[r][c] = m[c][r];
+        return t;
+    }
 
     // The turn by `degrees` about +Y, as glRotated(degrees, 0, 1, 0) turns.
     static Rotation3 yaw(double degrees);

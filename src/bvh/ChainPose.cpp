@@ -1,0 +1,73 @@
+#include "bvh/ChainPose.h"
+
+#include "bvh/BVHNode.h"
+#include "geometry/SinCos.h"
+
+#include <algorithm>
+
+namespace {
+// r = r R(axis), R right-handed about the axis, as glRotated turns: two
+// columns of r mix.
+void turn(Rotation3& r, int axis, double s, double c) {
+    const int a = axis == 0 ? 1 : axis == 1 ? 2 : 0;
+    const int b = axis == 0 ? 2 : axis == 1 ? 0 : 1;
+    for (auto& row : r.m) {
+        const double u = row[a], v = row[b];
+        row[a] = c * u + s * v;
+        row[b] = c * v - s * u;
+    }
+}
+
+bool validAxes(const DataFormat& format) {
+    for (int i = 0; i < format.channelCount(); ++i)
+        if (format.channels[i].type == ROTATE && (format.channels[i].axis < 0 || format.channels[i].axis > 2))
+            return false;
+    return true;
+}
+}  // namespace
+
+ChainPose::ChainPose(const BVHNode& root, const std::vector<const BVHNode*>& ends) {
+    for (const BVHNode* end : ends) {
+        std::vector<const BVHNode*> way;
+        for (const BVHNode* n = end; n && indexOf(n) == size(); n = n == &root ? nullptr : n->parent) way.push_back(n);
+        for (auto n = way.rbegin(); n != way.rend(); ++n) {
+            Entry e{*n, *n == &root ? kNoNode : indexOf((*n)->parent), Vec3((*n)->offset)};
+            const DataFormat& format = (*n)->data.format;
+            if (!(*n)->isLeaf() && validAxes(format))
+                for (int i = 0; i < format.channelCount(); ++i)
+                    if (format.channels[i].type == ROTATE) e.axes[e.turns++] = format.channels[i].axis;
+            entries_.push_back(e);
+        }
+    }
+    rotations_.resize(entries_.size());
+    positions_.resize(entries_.size());
+}
+
+std::size_t ChainPose::indexOf(const BVHNode* node) const {
+    const auto at = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.node == node; });
+    return static_cast<std::size_t>(at - entries_.begin());
+}
+
+void ChainPose::evaluate(int frameIndex) {
+    const auto k = static_cast<std::size_t>(frameIndex);
+    angles_.clear();
+    for (const Entry& e : entries_) {
+        if (e.turns == 0 || k >= e.node->data.rotations.size()) continue;
+        const double* sample = &e.node->data.rotations[k].x;
+        for (int i = 0; i < e.turns; ++i) angles_.push_back(sample[e.axes[i]]);
+    }
+    sines_.resize(angles_.size());
+    cosines_.resize(angles_.size());
+    sinCosDegrees(angles_.data(), sines_.data(), cosines_.data(), angles_.size());
+
+    std::size_t angle = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        const bool top = e.parent == kNoNode;
+        Rotation3& r = rotations_[i];
+        r = top ? Rotation3() : rotations_[e.parent];
+        positions_[i] = top ? e.offset : positions_[e.parent] + rotations_[e.parent].apply(e.offset);
+        if (e.turns == 0 || k >= e.node->data.rotations.size()) continue;
+        for (int t = 0; t < e.turns; ++t, ++angle) turn(r, e.axes[t], sines_[angle], cosines_[angle]);
+    }
+}
