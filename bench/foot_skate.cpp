@@ -86,7 +86,12 @@ void writeFootprints(const std::string& file, const std::vector<std::pair<Tracks
     std::fclose(out);
 }
 
-void measure(const Clip& clip, const char* footprints) {
+struct Row {
+    const char* label;
+    double unedited, plain, kept, both;
+};
+
+void measure(const Clip& clip, const char* footprints, std::vector<Row>& table) {
     BVHFigure figure;
     if (figure.readFile(clip.file) != 0 || !figure.root) {
         std::fprintf(stderr, "%s: not read\n", clip.file.c_str());
@@ -123,6 +128,17 @@ void measure(const Clip& clip, const char* footprints) {
     std::printf("BENCH|skate_%s_plain|%.4f|%%H\n", clip.label, plain);
     std::printf("BENCH|skate_%s_keep_speed|%.4f|%%H\n", clip.label, kept);
     std::printf("BENCH|skate_%s_both|%.4f|%%H\n", clip.label, both);
+    table.push_back({clip.label, unedited, plain, kept, both});
+}
+
+void printTable(const std::vector<Row>& table) {
+    std::printf("\nskate, %% of height per contact frame\n");
+    std::printf("%-20s %9s %13s %11s %9s %14s\n", "clip", "unedited", "plain re-lay", "Keep Speed", "both", "both/unedited");
+    for (const Row& r : table) {
+        char ratio[32] = "-";
+        if (r.unedited > 0) std::snprintf(ratio, sizeof ratio, "%.3f", r.both / r.unedited);
+        std::printf("%-20s %9.4f %13.4f %11.4f %9.4f %14s\n", r.label, r.unedited, r.plain, r.kept, r.both, ratio);
+    }
 }
 }  // namespace
 
@@ -135,6 +151,8 @@ int main(int argc, char** argv) {
         {"walk_curve", samples + "walk_curve.bvh"},    {"turn_on_spot", samples + "turn_on_spot.bvh"},
         {"run_straight", samples + "run_straight.bvh"},
     };
-    for (const Clip& clip : clips) measure(clip, &clip == clips && argc > 1 ? argv[1] : nullptr);
+    std::vector<Row> table;
+    for (const Clip& clip : clips) measure(clip, &clip == clips && argc > 1 ? argv[1] : nullptr, table);
+    printTable(table);
     return 0;
 }
