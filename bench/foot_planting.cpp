@@ -96,6 +96,7 @@ struct Row {
     void measure(PathEdit& path) {
         path.setKeepSpeed(false);
         path.setKeepFeetPlanted(false);
+        path.applyToFigure();  // the captured angles put back
         plain.time([&] { path.applyToFigure(); });
         path.setKeepSpeed(true);
         kept.time([&] { path.applyToFigure(); });

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-double Vec3::length() const { return std::sqrt(x * x + y * y + z * z); }
-
 Rotation3 Rotation3::yaw(double degrees) {
     const double radians = degrees * 3.14159265358979323846 / 180.0;
     return yaw(std::cos(radians), std::sin(radians));

@@ -2,6 +2,8 @@
 
 #include "geometry/Vector3.h"
 
+#include <cmath>
+
 // Inline vector arithmetic for the per-frame leg correction, where the
 // out-of-line virtual operations of Vector3 would cost most of the time.
 struct Vec3 {
@@ -17,7 +19,7 @@ struct Vec3 {
     Vec3 operator*(double s) const { return {x * s, y * s, z * s}; }
     double dot(const Vec3& b) const { return x * b.x + y * b.y + z * b.z; }
     Vec3 cross(const Vec3& b) const { return {y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x}; }
-    double length() const;
+    double length() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
 // A rotation as a 3 x 3 matrix by rows, turning column vectors: the small
