@@ -4,6 +4,7 @@
 #include "bvh/ChainPose.h"
 #include "bvh/LegSolver.h"
 #include "bvh/RootTurn.h"
+#include "geometry/ArcTangent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -266,22 +267,61 @@ void FootPlanting::apply(BVHFigure& figure) {
     corrected = true;
 }
 
-// Each thread corrects one stretch of every leg's frames. A frame's correction reads
-// only the figure's placement and the capture, and writes only its own
-// frame's samples of its own leg's joints, so the shares never meet.
+// Each thread corrects one stretch of every leg's frames. A frame's
+// correction reads only the figure's placement and the capture, and writes
+// only its own frame's samples of its own leg's joints, so the shares never
+// meet.
 void FootPlanting::correctAll(BVHFigure& figure) const {
     std::size_t legFrames = 0;
     for (const Leg& leg : legs) legFrames = std::max(legFrames, leg.frames.size());
     inShares(legFrames, [&](std::size_t first, std::size_t last) {
-        for (const Leg& leg : legs)
-            for (std::size_t i = first; i < std::min(last, leg.frames.size()); ++i) correct(figure, leg, leg.frames[i]);
+        for (const Leg& leg : legs) correctRange(figure, leg, first, std::min(last, leg.frames.size()));
     });
+}
+
+// The new rotations are turned into angles a block of frames at a time, so
+// that their arc tangents are taken together.
+void FootPlanting::correctRange(BVHFigure& figure, const Leg& leg, std::size_t first, std::size_t last) const {
+    constexpr std::size_t kBlock = 64;
+    constexpr std::size_t kPairs = 3 * kJoints;
+    Rotation3 locals[kBlock][kJoints];
+    bool free[kBlock][kJoints];
+    double y[kBlock * kPairs], x[kBlock * kPairs], radians[kBlock * kPairs];
+    const BVHNode* joints[kJoints] = {leg.chain.hip, leg.chain.knee, leg.chain.ankle};
+    const int* axes[kJoints] = {leg.hipAxes, leg.kneeAxes, leg.ankleAxes};
+    for (std::size_t start = first; start < last; start += kBlock) {
+        const std::size_t n = std::min(kBlock, last - start);
+        for (std::size_t b = 0; b < n; ++b) {
+            localRotations(figure, leg.frames[start + b], locals[b]);
+            for (std::size_t j = 0; j < kJoints; ++j) {
+                double* py = y + b * kPairs + 3 * j;
+                double* px = x + b * kPairs + 3 * j;
+                free[b][j] = rotationTangents(axes[j], locals[b][j].m, py, px);
+                if (!free[b][j]) std::fill(px, px + 3, 1.0), std::fill(py, py + 3, 0.0);
+            }
+        }
+        arcTangents(y, x, radians, n * kPairs);
+        for (std::size_t b = 0; b < n; ++b) {
+            const LegFrame& f = leg.frames[start + b];
+            const Vector3* captured[kJoints] = {&f.hipAngles, &f.kneeAngles, &f.ankleAngles};
+            for (std::size_t j = 0; j < kJoints; ++j) {
+                // Among equivalent angles, those nearest the captured ones.
+                Vector3& angles = anglesAt(joints[j], f.frame);
+                copyAngles(angles, *captured[j]);
+                if (free[b][j])
+                    setRotationAnglesFrom(axes[j], radians + b * kPairs + 3 * j, angles);
+                else
+                    setRotationAngles(axes[j], locals[b][j].m, angles);
+            }
+        }
+    }
 }
 
 // Hip and knee turned so that the foot's point reaches its blended target;
 // the ankle keeps its captured orientation, turned by the path's yaw at the
-// plant's middle frame instead of its own.
-void FootPlanting::correct(BVHFigure& figure, const Leg& leg, const LegFrame& f) const {
+// plant's middle frame instead of its own. The rotations of hip, knee and
+// ankle relative to their parents.
+void FootPlanting::localRotations(const BVHFigure& figure, const LegFrame& f, Rotation3 locals[kJoints]) const {
     const Placement here(figure, f.frame);
     const Vec3 held = here.toOwn(plantPositions[f.plant]);
     const Vec3 target = f.pointAt + (held - f.pointAt) * f.weight;
@@ -292,13 +332,7 @@ void FootPlanting::correct(BVHFigure& figure, const Leg& leg, const LegFrame& f)
     const LegTurns turns = solveLeg({f.hipAt, f.kneeAt, f.ankleAt}, target - footFromAnkle);
     const Rotation3 hip = turns.hip * f.hip;
     const Rotation3 knee = turns.knee * turns.hip * f.knee;
-    // Among equivalent angles, those nearest the captured ones.
-    const auto write = [&](const BVHNode* joint, const int axes[3], const Rotation3& local, const Vector3& captured) {
-        Vector3& angles = anglesAt(joint, f.frame);
-        copyAngles(angles, captured);
-        setRotationAngles(axes, local.m, angles);
-    };
-    write(leg.chain.hip, leg.hipAxes, f.parent.transposed() * hip, f.hipAngles);
-    write(leg.chain.knee, leg.kneeAxes, hip.transposed() * knee, f.kneeAngles);
-    write(leg.chain.ankle, leg.ankleAxes, knee.transposed() * ankle, f.ankleAngles);
+    locals[0] = f.parent.transposed() * hip;
+    locals[1] = hip.transposed() * knee;
+    locals[2] = knee.transposed() * ankle;
 }

@@ -95,7 +95,9 @@ private:
     void planLeg(Leg& leg, const std::vector<ContactRun>& runs, int frames, double frameTime);
     const LegFrame& middleOf(const Plant& plant) const;
     void correctAll(BVHFigure& figure) const;
-    void correct(BVHFigure& figure, const Leg& leg, const LegFrame& f) const;
+    static constexpr std::size_t kJoints = 3;  // hip, knee, ankle
+    void correctRange(BVHFigure& figure, const Leg& leg, std::size_t first, std::size_t last) const;
+    void localRotations(const BVHFigure& figure, const LegFrame& f, Rotation3 locals[kJoints]) const;
     bool holds(const BVHFigure& figure) const;
 
     std::vector<Leg> legs;

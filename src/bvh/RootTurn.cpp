@@ -71,13 +71,25 @@ Triple nearestTurns(Triple t, const Triple& reference) {
     return {nearestTurn(t.a, reference.a), nearestTurn(t.b, reference.b), nearestTurn(t.c, reference.c)};
 }
 
+// Of the triple t and its twin (a + 180, 180 - b, c + 180), which turn the
+// same, the one nearest the reference by whole turns.
+Triple nearestOf(const Triple& t, const Triple& reference) {
+    const Triple first = nearestTurns(t, reference);
+    const Triple second = nearestTurns({t.a + 180.0, 180.0 - t.b, t.c + 180.0}, reference);
+    return distance(second, reference) < distance(first, reference) ? second : first;
+}
+
+double cyclicSign(int i, int j) { return (j == (i + 1) % 3) ? 1.0 : -1.0; }
+
+bool gimbalLocked(const Matrix m, int i, int j) { return m[i][i] * m[i][i] + m[i][j] * m[i][j] < 1e-18; }
+
 // Angles (a, b, c) with m = R_i(a) R_j(b) R_k(c) for distinct axes i, j, k,
 // nearest the reference angles. In gimbal lock (b at ±90 degrees) only a ± c
 // is fixed, and c keeps its reference value.
 Triple decompose(const Matrix m, int i, int j, int k, const Triple& reference) {
-    const double sign = (j == (i + 1) % 3) ? 1.0 : -1.0;  // +1 for cyclic orders
+    const double sign = cyclicSign(i, j);  // +1 for cyclic orders
     const double b = std::asin(std::clamp(sign * m[i][k], -1.0, 1.0)) * kDegrees;
-    if (m[i][i] * m[i][i] + m[i][j] * m[i][j] < 1e-18) {  // hypot below 1e-9
+    if (gimbalLocked(m, i, j)) {  // hypot below 1e-9
         Matrix rest;
         std::copy(&m[0][0], &m[0][0] + 9, &rest[0][0]);
         rotateBy(rest, k, -reference.c);  // rest = R_i(a) R_j(b)
@@ -86,9 +98,7 @@ Triple decompose(const Matrix m, int i, int j, int k, const Triple& reference) {
     }
     const double a = std::atan2(-sign * m[j][k], m[k][k]) * kDegrees;
     const double c = std::atan2(-sign * m[i][j], m[i][i]) * kDegrees;
-    const Triple first = nearestTurns({a, b, c}, reference);
-    const Triple second = nearestTurns({a + 180.0, 180.0 - b, c + 180.0}, reference);
-    return distance(second, reference) < distance(first, reference) ? second : first;
+    return nearestOf({a, b, c}, reference);
 }
 
 bool threeAxes(const std::vector<int>& axes) {
@@ -140,3 +150,25 @@ bool threeRotationAxes(const DataFormat& format, int axes[3]) {
 }
 
 void setRotationAngles(const int axes[3], const double m[3][3], Vector3& angles) { assignAngles(axes, m, angles); }
+
+bool rotationTangents(const int axes[3], const double m[3][3], double y[3], double x[3]) {
+    const int i = axes[0], j = axes[1], k = axes[2];
+    if (gimbalLocked(m, i, j)) return false;
+    const double sign = cyclicSign(i, j);
+    y[0] = -sign * m[j][k];
+    x[0] = m[k][k];
+    y[1] = sign * m[i][k];
+    x[1] = std::sqrt(m[i][i] * m[i][i] + m[i][j] * m[i][j]);
+    y[2] = -sign * m[i][j];
+    x[2] = m[i][i];
+    return true;
+}
+
+void setRotationAnglesFrom(const int axes[3], const double radians[3], Vector3& angles) {
+    const Triple reference{component(angles, axes[0]), component(angles, axes[1]), component(angles, axes[2])};
+    const Triple turned =
+        nearestOf({radians[0] * kDegrees, radians[1] * kDegrees, radians[2] * kDegrees}, reference);
+    component(angles, axes[0]) = turned.a;
+    component(angles, axes[1]) = turned.b;
+    component(angles, axes[2]) = turned.c;
+}

@@ -29,3 +29,11 @@ bool threeRotationAxes(const DataFormat& format, int axes[3]);
 // turning column vectors, as a joint's channels compose it, the first axis
 // outermost); among equivalent triples the one nearest the previous values.
 void setRotationAngles(const int axes[3], const double m[3][3], Vector3& angles);
+
+// The same in two steps, so that many arc tangents can be taken at once:
+// rotationTangents gives the pairs (y, x) whose atan2 are the three angles
+// before the choice among equivalent triples, or false (nothing written) in
+// gimbal lock, where setRotationAngles alone decides; setRotationAnglesFrom
+// then sets `angles` from those arc tangents (radians), nearest its values.
+bool rotationTangents(const int axes[3], const double m[3][3], double y[3], double x[3]);
+void setRotationAnglesFrom(const int axes[3], const double radians[3], Vector3& angles);
