@@ -51,10 +51,13 @@ void rotateBy(Matrix m, int axis, double degrees) {
 }
 
 // The equivalent of value by whole turns that is nearest to reference; most
-// values are already within half a turn of it.
+// values are within one and a half turns of it, where the count of turns is
+// plain (a half turn counting as a whole one, as std::round has it).
 double nearestTurn(double value, double reference) {
     const double d = reference - value;
     if (d > -180.0 && d < 180.0) return value;
+    if (d >= 180.0 && d <= 539.0) return value + 360.0;
+    if (d <= -180.0 && d >= -539.0) return value - 360.0;
     return value + 360.0 * std::round(d / 360.0);
 }
 
