@@ -297,7 +297,10 @@ void FootPlanting::correctRange(BVHFigure& figure, const Leg& leg, std::size_t f
                 double* py = y + b * kPairs + 3 * j;
                 double* px = x + b * kPairs + 3 * j;
                 free[b][j] = rotationTangents(axes[j], locals[b][j].m, py, px);
-                if (!free[b][j]) std::fill(px, px + 3, 1.0), std::fill(py, py + 3, 0.0);
+                if (!free[b][j]) {  // decided apart; the pairs only filled in
+                    std::fill(py, py + 3, 0.0);
+                    std::fill(px, px + 3, 1.0);
+                }
             }
         }
         arcTangents(y, x, radians, n * kPairs);

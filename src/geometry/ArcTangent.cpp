@@ -32,26 +32,26 @@ void arcTangentLanes(const double* yIn, const double* xIn, double* out) {
     std::memcpy(&x, xIn, sizeof x);
     const Lanes ay = (Lanes)((Bits)y & ~kSign), ax = (Lanes)((Bits)x & ~kSign);
     const Bits swap = ay > ax;
-    const Lanes num = (swap ? ax : ay), den = (swap ? ay : ax);
+    const Lanes num = swap ? ax : ay, den = swap ? ay : ax;
     const Lanes t = num / (den == 0.0 ? den + 1.0 : den);
     const Lanes zero = {0, 0, 0, 0};
     Lanes tangent = zero, angle = zero;
-    tangent = (t > kBorder0 ? tangent + kTan1 : tangent);
-    angle = (t > kBorder0 ? angle + kAngle1 : angle);
-    tangent = (t > kBorder1 ? zero + kTan2 : tangent);
-    angle = (t > kBorder1 ? zero + kAngle2 : angle);
-    tangent = (t > kBorder2 ? zero + kTan3 : tangent);
-    angle = (t > kBorder2 ? zero + kAngle3 : angle);
-    tangent = (t > kBorder3 ? zero + 1.0 : tangent);
-    angle = (t > kBorder3 ? zero + kAngle4 : angle);
+    tangent = t > kBorder0 ? tangent + kTan1 : tangent;
+    angle = t > kBorder0 ? angle + kAngle1 : angle;
+    tangent = t > kBorder1 ? zero + kTan2 : tangent;
+    angle = t > kBorder1 ? zero + kAngle2 : angle;
+    tangent = t > kBorder2 ? zero + kTan3 : tangent;
+    angle = t > kBorder2 ? zero + kAngle3 : angle;
+    tangent = t > kBorder3 ? zero + 1.0 : tangent;
+    angle = t > kBorder3 ? zero + kAngle4 : angle;
     const Lanes u = (t - tangent) / (1.0 + t * tangent);
     const Lanes u2 = u * u;
     const Lanes series = u + u * u2 *
         (-1.0 / 3 + u2 * (1.0 / 5 + u2 * (-1.0 / 7 + u2 * (1.0 / 9 + u2 * (-1.0 / 11 +
          u2 * (1.0 / 13 + u2 * (-1.0 / 15 + u2 * (1.0 / 17))))))));
     Lanes r = angle + series;
-    r = (swap ? kHalfPi - r : r);
-    r = (((Bits)x & kSign) != 0 ? kPi - r : r);
+    r = swap ? kHalfPi - r : r;
+    r = ((Bits)x & kSign) != 0 ? kPi - r : r;
     r = (Lanes)((Bits)r | ((Bits)y & kSign));
     std::memcpy(out, &r, sizeof r);
 }
