@@ -35,26 +35,20 @@ int applyJointRotation(RigidTransform& t, const DataContainer& data, int frameIn
     return 0;
 }
 
-// One walk over the tree lists the nodes and the angles; the sines and
-// cosines of all angles are then taken at once, and the transforms composed
-// down the list.
+// The plan is checked (and made again when the tree changed), each joint's
+// angles gathered, the sines and cosines of all of them taken at once, and
+// the transforms composed down the list.
 int FigurePose::evaluate(const BVHFigure& figure, int frameIndex) {
-    entries_.clear();
-    angles_.clear();
+    size_ = 0;
     failedNode_ = kNoNode;
     failure_ = 0;
     if (!figure.root) return kCodeNoRoot;
     if (frameIndex < 0 || frameIndex >= figure.numFrames) return kCodeFrameOutOfRange;
-
-    pending_.clear();
-    pending_.push_back({figure.root.get(), kNoNode});
-    while (!pending_.empty()) {
-        const Pending next = pending_.back();
-        pending_.pop_back();
-        collect(*next.node, next.parent, frameIndex);
+    if (!plan_.rootOf(figure) || !gatherAngles(frameIndex)) {
+        plan_.build(figure);
+        gatherAngles(frameIndex);
     }
-    sines_.resize(angles_.size());
-    cosines_.resize(angles_.size());
+    size_ = plan_.steps().size();
     sinCosDegrees(angles_.data(), sines_.data(), cosines_.data(), angles_.size());
 
     RigidTransform placement;
@@ -65,69 +59,128 @@ int FigurePose::evaluate(const BVHFigure& figure, int frameIndex) {
     return failure_;
 }
 
-void FigurePose::collect(const BVHNode& node, std::size_t parent, int frameIndex) {
-    // Filled field by field: a whole temporary copied in stalls the
-    // processor's store forwarding, which shows on every node.
-    const std::size_t index = entries_.size();
-    Entry& entry = entries_.emplace_back();
-    entry.node = &node;
-    entry.parent = parent;
-    entry.firstAngle = -1;
-    entry.turns = 0;
-    if (node.isLeaf()) return;
-    const int status = rotationStatus(node.data, frameIndex);
-    if (status == 0) {
-        Entry& e = entries_[index];
-        e.firstAngle = static_cast<int>(angles_.size());
-        const std::vector<Vector3>& rotations = node.data.rotations;
-        prefetchAhead(rotations, frameIndex);
-        const double* angles = &rotations[frameIndex].x;
-        const DataFormat& format = node.data.format;
-        for (int i = 0; i < format.channelCount(); ++i) {
-            const ChannelDesc& c = format.channels[i];
-            if (c.type != ROTATE) continue;
-            e.axes[e.turns++] = c.axis;
-            angles_.push_back(angles[c.axis]);
+// Checks the plan on the way, step by step: false as soon as the tree is not
+// the planned one. A joint that cannot be turned at the frame gets angles of
+// zero, whose turns leave the columns as they are.
+bool FigurePose::gatherAngles(int frameIndex) {
+    failedNode_ = kNoNode;
+    failure_ = 0;
+    const std::size_t count = 3 * plan_.jointCount();
+    angles_.resize(count);
+    sines_.resize(count);
+    cosines_.resize(count);
+    const std::vector<PosePlan::Step>& steps = plan_.steps();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (!plan_.holds(i)) return false;
+        const PosePlan::Step& step = steps[i];
+        if (step.joint < 0) continue;
+        const std::vector<Vector3>& rotations = step.node->data.rotations;
+        const bool sampled = static_cast<std::size_t>(frameIndex) < rotations.size();
+        const int status = sampled ? step.status : kCodeFrameOutOfRange;
+        double* angles = &angles_[3 * static_cast<std::size_t>(step.joint)];
+        if (status == 0) {
+            prefetchAhead(rotations, frameIndex);
+            const Vector3& r = rotations[frameIndex];
+            angles[0] = r.x;
+            angles[1] = r.y;
+            angles[2] = r.z;
+            continue;
         }
-    } else if (failure_ == 0) {
-        failure_ = status;
-        failedNode_ = index;
+        angles[0] = angles[1] = angles[2] = 0.0;
+        if (failure_ == 0) {
+            failure_ = status;
+            failedNode_ = i;
+        }
     }
-    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
-        Pending& next = pending_.emplace_back();
-        next.node = child->get();
-        next.parent = index;
-    }
+    return true;
 }
 
-// Each node's transform is its parent's times [L | offset], L the node's own
-// turn: the columns of the result are sums of the parent's columns, four
-// doubles at a time.
+namespace {
+using Lanes = double __attribute__((vector_size(32)));
+
+// The columns u and v of a transform turned by an angle of sine s and
+// cosine c, as RigidTransform turns them.
+inline void turn(Lanes& u, Lanes& v, double s, double c) {
+    const Lanes a = u;
+    u = c * a + s * v;
+    v = c * v - s * a;
+}
+// The three columns of a transform's rotation.
+struct Axes {
+    Lanes x, y, z;
+};
+// Turns them about one axis, 0 = X, 1 = Y, 2 = Z.
+template <int Axis>
+inline void turnAbout(Axes& a, double s, double c) {
+    if constexpr (Axis == 0) turn(a.y, a.z, s, c);
+    if constexpr (Axis == 1) turn(a.z, a.x, s, c);
+    if constexpr (Axis == 2) turn(a.x, a.y, s, c);
+}
+inline void turnAbout(int axis, Axes& a, double s, double c) {
+    if (axis == 0) turnAbout<0>(a, s, c);
+    else if (axis == 1) turnAbout<1>(a, s, c);
+    else turnAbout<2>(a, s, c);
+}
+// About each axis once, A first, with the sines and cosines of the joint's
+// X, Y and Z angles.
+template <int A, int B>
+inline void turnInOrder(Axes& a, const double* s, const double* c) {
+    constexpr int C = 3 - A - B;
+    turnAbout<A>(a, s[A], c[A]);
+    turnAbout<B>(a, s[B], c[B]);
+    turnAbout<C>(a, s[C], c[C]);
+}
+}  // namespace
+
+// Each node's transform is its parent's times T(offset), turned about each
+// of its axes in channel order as glRotated turns the matrix: a turn mixes
+// two of the three columns, four doubles at a time.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 void FigurePose::compose(const RigidTransform& placement) {
-    using Lanes = double __attribute__((vector_size(32)));
-    worlds_.resize(entries_.size());
+    const std::vector<PosePlan::Step>& plan = plan_.steps();
+    worlds_.resize(plan.size());
     Columns root;
     for (int col = 0; col < 3; ++col)
         for (int row = 0; row < 4; ++row) root.columns[col][row] = row < 3 ? placement.r[3 * col + row] : 0.0;
     for (int row = 0; row < 4; ++row) root.columns[3][row] = row < 3 ? placement.t[row] : 1.0;
 
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const Entry& e = entries_[i];
-        RigidTransform local;
-        for (int k = 0; k < e.turns; ++k)
-            local.rotate(e.axes[k], sines_[e.firstAngle + k], cosines_[e.firstAngle + k]);
-        const Columns& parent = e.parent == kNoNode ? root : worlds_[e.parent];
-        Lanes p[4];
-        for (int col = 0; col < 4; ++col) std::memcpy(&p[col], parent.columns[col], sizeof(Lanes));
-        const Vector3& offset = e.node->offset;
-        Lanes out[4];
-        for (int col = 0; col < 3; ++col)
-            out[col] = p[0] * local.r[3 * col] + p[1] * local.r[3 * col + 1] + p[2] * local.r[3 * col + 2];
-        out[3] = p[0] * offset.x + p[1] * offset.y + p[2] * offset.z + p[3];
-        for (int col = 0; col < 4; ++col) std::memcpy(worlds_[i].columns[col], &out[col], sizeof(Lanes));
+    const PosePlan::Step* steps = plan.data();
+    Columns* __restrict worlds = worlds_.data();
+    const double* __restrict sines = sines_.data();
+    const double* __restrict cosines = cosines_.data();
+    const std::size_t n = plan.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const PosePlan::Step& step = steps[i];
+        const Columns& parent = step.parent == kNoNode ? root : worlds[step.parent];
+        Axes a;
+        Lanes t;
+        std::memcpy(&a.x, parent.columns[0], sizeof(Lanes));
+        std::memcpy(&a.y, parent.columns[1], sizeof(Lanes));
+        std::memcpy(&a.z, parent.columns[2], sizeof(Lanes));
+        std::memcpy(&t, parent.columns[3], sizeof(Lanes));
+        const Vector3& offset = step.node->offset;
+        t = a.x * offset.x + a.y * offset.y + a.z * offset.z + t;
+        const double* s = sines + 3 * step.joint;
+        const double* c = cosines + 3 * step.joint;
+        switch (step.order) {
+            case 1 + 3 * 0 + 1: turnInOrder<0, 1>(a, s, c); break;
+            case 1 + 3 * 0 + 2: turnInOrder<0, 2>(a, s, c); break;
+            case 1 + 3 * 1 + 0: turnInOrder<1, 0>(a, s, c); break;
+            case 1 + 3 * 1 + 2: turnInOrder<1, 2>(a, s, c); break;
+            case 1 + 3 * 2 + 0: turnInOrder<2, 0>(a, s, c); break;
+            case 1 + 3 * 2 + 1: turnInOrder<2, 1>(a, s, c); break;
+            default:
+                for (int k = 0; k < step.turns; ++k) {
+                    const PosePlan::Turn& r = step.turn[k];
+                    turnAbout(static_cast<int>(r.axis), a, sines[r.angle], cosines[r.angle]);
+                }
+        }
+        std::memcpy(worlds[i].columns[0], &a.x, sizeof(Lanes));
+        std::memcpy(worlds[i].columns[1], &a.y, sizeof(Lanes));
+        std::memcpy(worlds[i].columns[2], &a.z, sizeof(Lanes));
+        std::memcpy(worlds[i].columns[3], &t, sizeof(Lanes));
     }
 }
 
@@ -144,10 +197,10 @@ RigidTransform FigurePose::transform(std::size_t i) const {
 // children's origins; a failed joint ends the walk before its own turn. In
 // pre-order that is every node whose parent precedes the failed joint.
 void FigurePose::extendBox(BoundBox& box) const {
-    const std::size_t reached = failedNode_ == kNoNode ? entries_.size() : failedNode_;
-    if (entries_.empty() || entries_[0].node->isLeaf() || reached == 0) return;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const bool added = i == 0 || entries_[i].parent < reached;
+    const std::size_t reached = failedNode_ == kNoNode ? size_ : failedNode_;
+    if (size_ == 0 || node(0).isLeaf() || reached == 0) return;
+    for (std::size_t i = 0; i < size_; ++i) {
+        const bool added = i == 0 || parent(i) < reached;
         if (!added) continue;
         const Vector3 p = position(i);
         box.extend(p.x, p.y, p.z);

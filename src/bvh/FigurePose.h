@@ -13,10 +13,12 @@
 // Nodes come in depth-first pre-order as the file lists them (ROOT, JOINTs and
 // End Sites), each after its parent. A node's transform maps its own
 // coordinates to the world: for a joint it includes the joint's rotation, for
-// a leaf (which the drawing does not rotate) only its offset. Evaluating
+// a leaf (which the drawing does not rotate) only its offset. The tree is
+// flattened once and checked, not walked, on later calls. Evaluating
 // allocates only while the tree grows beyond what the object has seen.
 
 #include "bvh/BVHNode.h"
+#include "bvh/PosePlan.h"
 #include "geometry/RigidTransform.h"
 
 #include <cstddef>
@@ -27,7 +29,7 @@ class BoundBox;
 
 class FigurePose {
 public:
-    static constexpr std::size_t kNoNode = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kNoNode = PosePlan::kNoNode;
 
     // 0 on success; 14 without a root, 15 for a frame outside the clip (and
     // then the pose is empty). A joint that has no rotation sample for the
@@ -36,10 +38,10 @@ public:
     // such joint, where the drawing stops with that code.
     int evaluate(const BVHFigure& figure, int frameIndex);
 
-    std::size_t size() const { return entries_.size(); }
-    const BVHNode& node(std::size_t i) const { return *entries_[i].node; }
+    std::size_t size() const { return size_; }
+    const BVHNode& node(std::size_t i) const { return *plan_.steps()[i].node; }
     // The parent's index, kNoNode for the root.
-    std::size_t parent(std::size_t i) const { return entries_[i].parent; }
+    std::size_t parent(std::size_t i) const { return plan_.steps()[i].parent; }
     RigidTransform transform(std::size_t i) const;
     Vector3 position(std::size_t i) const {
         const double* origin = worlds_[i].columns[3];
@@ -52,31 +54,20 @@ public:
     void extendBox(BoundBox& box) const;
 
 private:
-    struct Entry {
-        const BVHNode* node;
-        std::size_t parent;
-        int firstAngle;  // where the joint's angles start in angles_, -1 if it is not turned
-        int turns;       // how many of them
-        int axes[6];     // the axis of each, in channel order
-    };
     // A transform as the four columns of its 4x4 matrix (the last row left
     // out), laid out for vector instructions.
     struct alignas(32) Columns {
         double columns[4][4];
     };
-    struct Pending {
-        const BVHNode* node;
-        std::size_t parent;
-    };
 
-    void collect(const BVHNode& node, std::size_t parent, int frameIndex);
+    bool gatherAngles(int frameIndex);
     void compose(const RigidTransform& placement);
 
-    std::vector<Entry> entries_;
+    PosePlan plan_;
+    std::size_t size_ = 0;
     std::vector<Columns> worlds_;
-    std::vector<Pending> pending_;
-    // The rotation angles of every turned joint in channel order, and their
-    // sines and cosines, taken together.
+    // Every joint's X, Y and Z angles at the frame, and their sines and
+    // cosines, taken together.
     std::vector<double> angles_;
     std::vector<double> sines_;
     std::vector<double> cosines_;

@@ -19,10 +19,7 @@ constexpr double kReducibleDegrees = 1e15;
 // The angle is q quarter turns and a remainder of at most 45 degrees, taken
 // exactly; q mod 4 picks the series and the signs. Within [-pi/4, pi/4] the
 // Taylor series to x^15 and x^16 are exact to below a unit in the last place.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-void sinCosLanes(const double* degrees, double* sines, double* cosines) {
+inline __attribute__((always_inline)) void sinCosLanes(const double* degrees, double* sines, double* cosines) {
     Lanes d;
     std::memcpy(&d, degrees, sizeof d);
     const Lanes shifted = d * (1.0 / 90.0) + kRoundingShift;
@@ -44,18 +41,39 @@ void sinCosLanes(const double* degrees, double* sines, double* cosines) {
     std::memcpy(sines, &s, sizeof s);
     std::memcpy(cosines, &c, sizeof c);
 }
-}  // namespace
 
-void sinCosDegrees(const double* degrees, double* sines, double* cosines, std::size_t n) {
+// All lanes of every block, the last padded; false when an angle is beyond
+// exact reduction or not a number.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+bool sinCosBlocks(const double* degrees, double* sines, double* cosines, std::size_t n) {
+    constexpr Lanes kLimit = {kReducibleDegrees, kReducibleDegrees, kReducibleDegrees, kReducibleDegrees};
+    constexpr unsigned long long kMagnitude = ~0ull >> 1;
+    Bits reducible = ~Bits{};
     std::size_t i = 0;
-    for (; i + kLanes <= n; i += kLanes) sinCosLanes(degrees + i, sines + i, cosines + i);
+    for (; i + kLanes <= n; i += kLanes) {
+        sinCosLanes(degrees + i, sines + i, cosines + i);
+        Bits d;
+        std::memcpy(&d, degrees + i, sizeof d);
+        reducible &= (Bits)((Lanes)(d & kMagnitude) < kLimit);
+    }
     if (i < n) {
         double in[kLanes] = {}, s[kLanes], c[kLanes];
         std::memcpy(in, degrees + i, (n - i) * sizeof(double));
         sinCosLanes(in, s, c);
         std::memcpy(sines + i, s, (n - i) * sizeof(double));
         std::memcpy(cosines + i, c, (n - i) * sizeof(double));
+        Bits d;
+        std::memcpy(&d, in, sizeof d);
+        reducible &= (Bits)((Lanes)(d & kMagnitude) < kLimit);
     }
+    return (reducible[0] & reducible[1] & reducible[2] & reducible[3]) != 0;
+}
+}  // namespace
+
+void sinCosDegrees(const double* degrees, double* sines, double* cosines, std::size_t n) {
+    if (sinCosBlocks(degrees, sines, cosines, n)) return;
     for (std::size_t k = 0; k < n; ++k) {
         if (std::abs(degrees[k]) < kReducibleDegrees) continue;  // false for NaN too
         const double radians = degrees[k] * kRadiansPerDegree;

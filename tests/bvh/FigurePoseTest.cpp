@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 int allocations = 0;
@@ -117,6 +118,61 @@ TEST(FigurePose, NodesComeInFileOrderWithEndSitesUnturned) {
     expectNear(pose.position(2), {1, 1, 0});
     expectNear(pose.position(4), {-1, 1, 0});
     for (int k = 0; k < 9; ++k) EXPECT_EQ(pose.transform(2).r[k], pose.transform(1).r[k]);
+}
+
+namespace {
+void expectLikeAFreshPose(FigurePose& reused, const BVHFigure& f) {
+    FigurePose fresh;
+    EXPECT_EQ(reused.evaluate(f, 0), fresh.evaluate(f, 0));
+    ASSERT_EQ(reused.size(), fresh.size());
+    EXPECT_EQ(reused.failedNode(), fresh.failedNode());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_EQ(&reused.node(i), &fresh.node(i)) << i;
+        EXPECT_EQ(reused.parent(i), fresh.parent(i)) << i;
+        const RigidTransform a = reused.transform(i), b = fresh.transform(i);
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(a.r[k], b.r[k]) << i;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(a.t[k], b.t[k]) << i;
+    }
+}
+}  // namespace
+
+// A pose keeps the shape of the tree from one call to the next; whatever
+// changed in the tree or a schema since, it places the nodes as a new pose
+// does.
+TEST(FigurePose, ReusedPoseFollowsEveryChangeOfTheTree) {
+    using Change = void (*)(BVHFigure&);
+    const std::pair<const char*, Change> changes[] = {
+        {"channel order", [](BVHFigure& f) { f.root->data.format.channels[0].axis = 0; }},
+        {"channel kind", [](BVHFigure& f) { f.root->data.format.channels[1].type = TRANSLATE; }},
+        {"channel without an axis", [](BVHFigure& f) { f.root->children[0]->data.format.channels[0].axis = 7; }},
+        {"fewer channels", [](BVHFigure& f) { f.root->data.format.numChannels = 1; }},
+        {"End Site added", [](BVHFigure& f) { addChild(*f.root->children[0]->children[0], {0, 0, 4}, {}); }},
+        {"End Site removed", [](BVHFigure& f) { f.root->children[0]->children.clear(); }},
+        {"children swapped", [](BVHFigure& f) { std::swap(f.root->children[0], f.root->children[1]); }},
+        {"End Site replaced", [](BVHFigure& f) {
+             BVHNode& chest = *f.root->children[0];
+             chest.children[0] = std::make_unique<BVHNode>(&chest);
+             chest.children[0]->offset = Vector3(0, 7, 0);
+         }},
+        {"root replaced", [](BVHFigure& f) {
+             f.root = std::make_unique<BVHNode>();
+             EXPECT_EQ(f.root->data.setSchema({"CHANNELS", "1", "Zrotation"}), 0);
+             addChild(*f.root, {0, 1, 0}, {});
+             f.root->allocateFrames(1);
+             int index = 0;
+             ASSERT_EQ(f.root->readFrameData(StrVec{"90"}, index), 0);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        BVHFigure f;
+        makeFigure(f, {"CHANNELS", "2", "Zrotation", "Xrotation"});
+        addChild(*f.root, {-1, 0, 0}, {});
+        FigurePose reused;
+        ASSERT_EQ(reused.evaluate(f, 0), 0);
+        change(f);
+        expectLikeAFreshPose(reused, f);
+    }
 }
 
 TEST(FigurePose, FigureWithoutRootOrFrameGivesTheDrawingsCodesAndNoPose) {
