@@ -96,12 +96,13 @@ int main() {
 
     FigurePose pose;
     double sum = 0;  // keeps the work observable
-    print("pose of every frame, 100,000 frames x 31 joints", timesMs([&] {
+    const Times poses = timesMs([&] {
               for (int f = 0; f < kFrames; ++f) {
                   pose.evaluate(figure, f);
                   sum += pose.position(pose.size() - 1).y;
               }
-          }, kRepeats));
+          }, kRepeats);
+    print("pose of every frame, 100,000 frames x 31 joints", poses);
     BoundBox box;
     print("bound box of every frame, 100,000 frames x 31 joints", timesMs([&] {
               for (int f = 0; f < kFrames; ++f) {
@@ -111,13 +112,15 @@ int main() {
           }, kRepeats));
     // Side by side on a busy machine: the C library's sine and cosine of the
     // same angles, every joint of every frame, which the pose must beat.
-    print("baseline: std::sin and std::cos of every angle of the clip", timesMs([&] {
+    const Times library = timesMs([&] {
               for (int f = 0; f < kFrames; ++f)
                   for (const BVHNode* joint : framedJoints(static_cast<const BVHNode&>(*figure.root))) {
                       const Vector3& r = joint->data.rotations[f];
                       for (double a : {r.x, r.y, r.z}) sum += std::sin(a * M_PI / 180) + std::cos(a * M_PI / 180);
                   }
-          }, kRepeats));
+          }, kRepeats);
+    print("baseline: std::sin and std::cos of every angle of the clip", library);
+    std::printf("BENCH|pose of every frame over the baseline, medians|%.3f|ratio\n", poses.median / library.median);
     std::fprintf(stderr, "nodes per pose: %zu, checksum %g\n", pose.size(), sum);
     return 0;
 }

@@ -44,46 +44,42 @@ int FigurePose::evaluate(const BVHFigure& figure, int frameIndex) {
     failure_ = 0;
     if (!figure.root) return kCodeNoRoot;
     if (frameIndex < 0 || frameIndex >= figure.numFrames) return kCodeFrameOutOfRange;
-    if (!plan_.rootOf(figure) || !gatherAngles(frameIndex)) {
-        plan_.build(figure);
+    if (!plan_.startsAt(figure.root.get()) || !gatherAngles(frameIndex)) {
+        plan_.build(*figure.root);
         gatherAngles(frameIndex);
     }
     size_ = plan_.steps().size();
+    angles_.back() = figure.adjustRotation ? figure.yawTrack[frameIndex].y : 0.0;
     sinCosDegrees(angles_.data(), sines_.data(), cosines_.data(), angles_.size());
-
-    RigidTransform placement;
-    const Vector3 p = figure.getRootPosition(frameIndex);
-    placement.translate(p.x, p.y, p.z);
-    if (figure.adjustRotation) placement.rotate(1, figure.yawTrack[frameIndex].y);
-    compose(placement);
+    compose(figure.getRootPosition(frameIndex), figure.adjustRotation);
     return failure_;
 }
 
 // Checks the plan on the way, step by step: false as soon as the tree is not
 // the planned one. A joint that cannot be turned at the frame gets angles of
-// zero, whose turns leave the columns as they are.
+// zero, whose turns leave the columns as they are. The figure's yaw comes
+// last.
 bool FigurePose::gatherAngles(int frameIndex) {
     failedNode_ = kNoNode;
     failure_ = 0;
-    const std::size_t count = 3 * plan_.jointCount();
+    const std::size_t count = 3 * plan_.jointCount() + 1;
     angles_.resize(count);
     sines_.resize(count);
     cosines_.resize(count);
-    const std::vector<PosePlan::Step>& steps = plan_.steps();
-    for (std::size_t i = 0; i < steps.size(); ++i) {
+    const PosePlan::Step* steps = plan_.steps().data();
+    const std::size_t n = plan_.steps().size();
+    double* __restrict out = angles_.data();
+    const auto frame = static_cast<std::size_t>(frameIndex);
+    for (std::size_t i = 0; i < n; ++i) {
         if (!plan_.holds(i)) return false;
         const PosePlan::Step& step = steps[i];
         if (step.joint < 0) continue;
         const std::vector<Vector3>& rotations = step.node->data.rotations;
-        const bool sampled = static_cast<std::size_t>(frameIndex) < rotations.size();
-        const int status = sampled ? step.status : kCodeFrameOutOfRange;
-        double* angles = &angles_[3 * static_cast<std::size_t>(step.joint)];
+        const int status = frame < rotations.size() ? step.status : kCodeFrameOutOfRange;
+        double* angles = out + 3 * static_cast<std::size_t>(step.joint);
         if (status == 0) {
             prefetchAhead(rotations, frameIndex);
-            const Vector3& r = rotations[frameIndex];
-            angles[0] = r.x;
-            angles[1] = r.y;
-            angles[2] = r.z;
+            std::memcpy(angles, &rotations[frame].x, 3 * sizeof(double));
             continue;
         }
         angles[0] = angles[1] = angles[2] = 0.0;
@@ -138,22 +134,26 @@ inline void turnInOrder(Axes& a, const double* s, const double* c) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
-void FigurePose::compose(const RigidTransform& placement) {
+void FigurePose::compose(const Vector3& placement, bool yawed) {
     const std::vector<PosePlan::Step>& plan = plan_.steps();
-    worlds_.resize(plan.size());
-    Columns root;
-    for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 4; ++row) root.columns[col][row] = row < 3 ? placement.r[3 * col + row] : 0.0;
-    for (int row = 0; row < 4; ++row) root.columns[3][row] = row < 3 ? placement.t[row] : 1.0;
+    worlds_.resize(plan.size() + 1);
+    Axes placed{Lanes{1, 0, 0, 0}, Lanes{0, 1, 0, 0}, Lanes{0, 0, 1, 0}};
+    if (yawed) turnAbout<1>(placed, sines_.back(), cosines_.back());
+    const Lanes at = {placement.x, placement.y, placement.z, 1};
+    Columns* __restrict worlds = worlds_.data();
+    std::memcpy(worlds[0].columns[0], &placed.x, sizeof(Lanes));
+    std::memcpy(worlds[0].columns[1], &placed.y, sizeof(Lanes));
+    std::memcpy(worlds[0].columns[2], &placed.z, sizeof(Lanes));
+    std::memcpy(worlds[0].columns[3], &at, sizeof(Lanes));
 
     const PosePlan::Step* steps = plan.data();
-    Columns* __restrict worlds = worlds_.data();
     const double* __restrict sines = sines_.data();
     const double* __restrict cosines = cosines_.data();
     const std::size_t n = plan.size();
     for (std::size_t i = 0; i < n; ++i) {
         const PosePlan::Step& step = steps[i];
-        const Columns& parent = step.parent == kNoNode ? root : worlds[step.parent];
+        // kNoNode + 1 wraps to the placement's slot.
+        const Columns& parent = worlds[step.parent + 1];
         Axes a;
         Lanes t;
         std::memcpy(&a.x, parent.columns[0], sizeof(Lanes));
@@ -177,16 +177,17 @@ void FigurePose::compose(const RigidTransform& placement) {
                     turnAbout(static_cast<int>(r.axis), a, sines[r.angle], cosines[r.angle]);
                 }
         }
-        std::memcpy(worlds[i].columns[0], &a.x, sizeof(Lanes));
-        std::memcpy(worlds[i].columns[1], &a.y, sizeof(Lanes));
-        std::memcpy(worlds[i].columns[2], &a.z, sizeof(Lanes));
-        std::memcpy(worlds[i].columns[3], &t, sizeof(Lanes));
+        Columns& world = worlds[i + 1];
+        std::memcpy(world.columns[0], &a.x, sizeof(Lanes));
+        std::memcpy(world.columns[1], &a.y, sizeof(Lanes));
+        std::memcpy(world.columns[2], &a.z, sizeof(Lanes));
+        std::memcpy(world.columns[3], &t, sizeof(Lanes));
     }
 }
 
 RigidTransform FigurePose::transform(std::size_t i) const {
     RigidTransform t;
-    const Columns& w = worlds_[i];
+    const Columns& w = worlds_[i + 1];
     for (int col = 0; col < 3; ++col)
         for (int row = 0; row < 3; ++row) t.r[3 * col + row] = w.columns[col][row];
     for (int row = 0; row < 3; ++row) t.t[row] = w.columns[3][row];
@@ -196,13 +197,23 @@ RigidTransform FigurePose::transform(std::size_t i) const {
 // The drawing adds, at each joint it turned, the joint's origin and its
 // children's origins; a failed joint ends the walk before its own turn. In
 // pre-order that is every node whose parent precedes the failed joint.
+// The smallest and largest of each coordinate, compared in node order as
+// BoundBox::extend compares one point after the other, then given to the
+// box: the same box, without a branch per coordinate.
 void FigurePose::extendBox(BoundBox& box) const {
     const std::size_t reached = failedNode_ == kNoNode ? size_ : failedNode_;
     if (size_ == 0 || node(0).isLeaf() || reached == 0) return;
+    double low[3] = {box.minX(), box.minY(), box.minZ()};
+    double high[3] = {box.maxX(), box.maxY(), box.maxZ()};
     for (std::size_t i = 0; i < size_; ++i) {
         const bool added = i == 0 || parent(i) < reached;
         if (!added) continue;
-        const Vector3 p = position(i);
-        box.extend(p.x, p.y, p.z);
+        const double* p = worlds_[i + 1].columns[3];
+        for (int k = 0; k < 3; ++k) {
+            low[k] = p[k] < low[k] ? p[k] : low[k];
+            high[k] = p[k] > high[k] ? p[k] : high[k];
+        }
     }
+    box.extend(low[0], low[1], low[2]);
+    box.extend(high[0], high[1], high[2]);
 }

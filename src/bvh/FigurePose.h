@@ -44,7 +44,7 @@ public:
     std::size_t parent(std::size_t i) const { return plan_.steps()[i].parent; }
     RigidTransform transform(std::size_t i) const;
     Vector3 position(std::size_t i) const {
-        const double* origin = worlds_[i].columns[3];
+        const double* origin = worlds_[i + 1].columns[3];
         return {origin[0], origin[1], origin[2]};
     }
     std::size_t failedNode() const { return failedNode_; }
@@ -61,13 +61,15 @@ private:
     };
 
     bool gatherAngles(int frameIndex);
-    void compose(const RigidTransform& placement);
+    // The figure placed at placement, turned by its yaw when yawed.
+    void compose(const Vector3& placement, bool yawed);
 
     PosePlan plan_;
     std::size_t size_ = 0;
+    // The figure's placement, then every node's transform.
     std::vector<Columns> worlds_;
-    // Every joint's X, Y and Z angles at the frame, and their sines and
-    // cosines, taken together.
+    // Every joint's X, Y and Z angles at the frame and the figure's yaw, and
+    // their sines and cosines, taken together.
     std::vector<double> angles_;
     std::vector<double> sines_;
     std::vector<double> cosines_;

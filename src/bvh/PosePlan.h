@@ -3,17 +3,20 @@
 // The shape of a figure's tree as FigurePose walks it, flattened once: every
 // node in file pre-order (each after its parent) with, for a joint, the
 // rotations its channels apply in order. A plan keeps the tree and the
-// channel schemas only, never a sample or an offset, and matches() checks
-// both against the figure without following the tree: as long as it says
-// yes, the plan is right however the samples were edited.
+// channel schemas only, never a sample or an offset, and is checked against
+// the figure step by step without following the tree: while the checks pass,
+// the plan is right however the samples were edited.
+//
+//     if (!plan.startsAt(figure.root.get())) plan.build(*figure.root);
+//     for (std::size_t i = 0; i < plan.steps().size(); ++i)
+//         if (!plan.holds(i)) ...  // the tree changed: build again
 
 #include "bvh/BVHNode.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
-
-class BVHFigure;
 
 class PosePlan {
 public:
@@ -33,21 +36,20 @@ public:
         int joint;                 // index of the joint's angles, -1 for an End Site
         int status;                // 0, or the drawing's code for a rotation channel without an axis
         int numChannels;           // the schema as planned
-        int channelTypes[6];
-        int channelAxes[6];
+        std::uint64_t channels[6]; // each channel's type and axis, as channelKey reads them
+        // For a joint turned once about each axis, 1 + 3 * first + second
+        // (its axes in channel order); else 0, and the joint takes its turns.
+        int order;
         int turns;
         Turn turn[6];
-        // For a joint turned once about each axis, 1 + 3 * first + second
-        // (its axes in channel order); else 0.
-        int order;
     };
 
-    void build(const BVHFigure& figure);
-    bool matches(const BVHFigure& figure) const;
-    // The parts of matches(): the figure's root is the planned one, and node
-    // i has the planned children and schema. Steps checked in order, each
-    // after its parent, make matches().
-    bool rootOf(const BVHFigure& figure) const;
+    void build(const BVHNode& root);
+
+    // Whether root is the planned root; then, checked in order, each step
+    // after its parent, whether node i has the planned children and schema.
+    // Together they say the tree is the planned one.
+    bool startsAt(const BVHNode* root) const { return !steps_.empty() && steps_[0].node == root; }
     bool holds(std::size_t i) const {
         const Step& step = steps_[i];
         const BVHNode& node = *step.node;
@@ -56,8 +58,7 @@ public:
         const DataFormat& format = node.data.format;
         if (format.numChannels != step.numChannels) return false;
         for (int k = 0; k < format.channelCount(); ++k)
-            if (format.channels[k].type != step.channelTypes[k] || format.channels[k].axis != step.channelAxes[k])
-                return false;
+            if (channelKey(format.channels[k]) != step.channels[k]) return false;
         return true;
     }
 
@@ -71,6 +72,14 @@ private:
         std::uint32_t rank;
     };
     void add(const Pending& next);
+
+    // A channel's type and axis, side by side in the description, in one word.
+    static std::uint64_t channelKey(const ChannelDesc& c) {
+        static_assert(offsetof(ChannelDesc, axis) == sizeof(int) && 2 * sizeof(int) == sizeof(std::uint64_t));
+        std::uint64_t key;
+        std::memcpy(&key, &c.type, sizeof key);
+        return key;
+    }
 
     std::vector<Step> steps_;
     std::vector<Pending> pending_;
