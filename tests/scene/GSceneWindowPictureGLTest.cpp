@@ -34,6 +34,28 @@ TEST(GSceneWindowPicture, LoadedCaptureStrobedInTheBoxCamera) {
     reference::expectMatches(view.render(), "cmu_131_01_strobed_box");
 }
 
+// The scene the frame-rate benchmark strobes: 15 ghosts a frame apart, their
+// back faces added through the blending.
+TEST(GSceneWindowPicture, LoadedCaptureWithFifteenStrobes) {
+    REQUIRE_SHARED_BVH(cmu_131_01);
+    ScenePicture view;
+    loadThroughTheCommand(view.scene(), cmu_131_01Path);
+    view.scene().setStrobing(true);
+    view.scene().setNumStrobes(15);
+    view.setFrame(300);
+    reference::expectMatches(view.render(), "cmu_131_01_15_strobes");
+}
+
+// A capture in metres: the light stands close to the figure and shades
+// much of it, unlike the centimetre captures seen from afar.
+TEST(GSceneWindowPicture, CaptureInMetresLitCloseBy) {
+    REQUIRE_SHARED_BVH(cmu_scaled_131_01);
+    ScenePicture view;
+    loadThroughTheCommand(view.scene(), cmu_scaled_131_01Path);
+    view.setFrame(600);
+    reference::expectMatches(view.render(), "cmu_scaled_131_01_frame600");
+}
+
 // The comparison itself: an edge moved by one pixel differs but is not
 // displaced; a changed colour or an edge moved by two pixels is.
 TEST(GSceneWindowPicture, ComparisonToleratesOnlyEdgesMovedByOnePixel) {
