@@ -11,7 +11,7 @@
 //   while it plays with the free camera and with a following one, and while a
 //   control point is dragged, and the re-lay at the release.
 // Each measurement runs in a process of its own, so that the renderer starts
-// its threads for the cores it is given. Each frame is what the toolkit does
+// its threads for the cores it is given (two rasteriser threads on two). Each frame is what the toolkit does
 // on a redraw: draw(), then the buffer swap. Needs a display (scripts/bench
 // runs under xvfb-run).
 #include "scene/GSceneWindow.h"
@@ -310,16 +310,19 @@ int measure(const std::string& what, const std::string& cores) {
 }
 
 // Runs this program again for one measurement, on the first two CPUs when
-// `twoCores` is set.
+// `twoCores` is set, the software renderer then starting two rasteriser
+// threads (LP_NUM_THREADS) unless told otherwise.
 int runChild(const char* self, const std::string& what, bool twoCores) {
     cpu_set_t saved, pinned;
     sched_getaffinity(0, sizeof saved, &saved);
+    const bool setThreads = twoCores && !std::getenv("LP_NUM_THREADS");
     if (twoCores) {
         CPU_ZERO(&pinned);
         CPU_SET(0, &pinned);
         CPU_SET(1, &pinned);
         sched_setaffinity(0, sizeof pinned, &pinned);
     }
+    if (setThreads) setenv("LP_NUM_THREADS", "2", 1);
     const std::string cores = twoCores ? "2 cores" : std::to_string(CPU_COUNT(&saved)) + " cores";
     std::vector<std::string> args = {self, "--measure", what, cores};
     std::vector<char*> argv;
@@ -329,6 +332,7 @@ int runChild(const char* self, const std::string& what, bool twoCores) {
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ);
     sched_setaffinity(0, sizeof saved, &saved);
+    if (setThreads) unsetenv("LP_NUM_THREADS");
     int status = 0;
     if (spawned != 0 || waitpid(pid, &status, 0) < 0) return 1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
