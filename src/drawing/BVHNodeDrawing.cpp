@@ -20,6 +20,14 @@ const DetailedSphere& jointSphere(double radius) {
     return DetailedSphere::shared(static_cast<GLfloat>(radius), 16, 12);
 }
 
+// A shadow is the figure flattened onto the floor: its outline is enough.
+void drawSphere(const DetailedSphere& sphere, int shadowPass) {
+    if (shadowPass)
+        sphere.drawFlattened();
+    else
+        sphere.draw();
+}
+
 const DetailedSphere& unitSphere() {
     static const DetailedSphere sphere(1.0f, 16, 12);
     return sphere;
@@ -40,7 +48,7 @@ int BVHNode::drawFrame(int frameIndex, int shadowPass, bool showSkeleton, bool s
     if (showSkin) drawSkin(shadowPass);
     if (showJoints) {
         apply(kJointMaterial, shadowPass);
-        jointSphere(jointRadius).draw();
+        drawSphere(jointSphere(jointRadius), shadowPass);
     }
     if (box) extendBox(*box);
     for (const auto& child : children) {
@@ -75,7 +83,7 @@ void BVHNode::drawSkin(int shadowPass) const {
         const double h = child->offset.length() / 2.0;
         glTranslated(0.0, 0.0, h);
         glScaled(0.2 * h, 0.2 * h, h);
-        unitSphere().draw();
+        drawSphere(unitSphere(), shadowPass);
     }
 }
 

@@ -87,3 +87,9 @@ void DetailedSphere::draw() const {
     screenRadii(radius_, across, overall);
     detailFor(across, overall).draw();
 }
+
+void DetailedSphere::drawFlattened() const {
+    double across, overall;
+    screenRadii(radius_, across, overall);
+    detailFor(across, overall).drawFlattened();
+}

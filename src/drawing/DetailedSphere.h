@@ -23,6 +23,8 @@ public:
     static const DetailedSphere& shared(GLfloat radius, int slices, int stacks);
 
     void draw() const;
+    // As SolidSphere::drawFlattened(), at the detail draw() would pick.
+    void drawFlattened() const;
     const SolidSphere& detailFor(double acrossPixels, double overallPixels) const;
 
     // Farthest any drawn outline may lie inside the finest one, in pixels.

@@ -17,6 +17,9 @@ public:
     static const SolidSphere& shared(GLfloat radius, int slices, int stacks);
 
     void draw() const;
+    // The same pixels as draw() where the view flattens the shape onto a
+    // plane (a planar shadow) and culls back faces, from its outline only.
+    void drawFlattened() const;
 
     GLsizei triangleCount() const { return static_cast<GLsizei>(triangles_.size() / 3); }
 
@@ -25,7 +28,20 @@ private:
     static std::vector<GLushort> stripIndices(int slices, int stacks, int vertexCount);
     void addStripTriangles(const GLushort* strip, int length);
 
+    void findNeighbours();
+    void computePlanes();
+
+    static constexpr GLushort kUnused = 0xffff;
+
+    GLfloat radius_ = 0;
     std::vector<GLfloat> vertices_;
     std::vector<GLfloat> normals_;
     std::vector<GLushort> triangles_;
+    std::vector<int> neighbours_;  // per triangle edge (k, k + 1)
+    std::vector<double> planes_;   // a, b, c, d per triangle
+    // The last flattened draw: the faces kept, and the outline fan over the
+    // centre (vertex 0) and the outline's vertices.
+    mutable std::vector<char> kept_;
+    mutable std::vector<GLushort> newIndex_, outlineFan_;
+    mutable std::vector<GLfloat> outlineVertices_;
 };
