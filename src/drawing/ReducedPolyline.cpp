@@ -1,5 +1,7 @@
 #include "drawing/ReducedPolyline.h"
 
+#include "drawing/KeyTable.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,72 +10,12 @@
 namespace {
 constexpr std::size_t kKeptViews = 4;
 
-void multiply(const GLdouble a[16], const GLdouble b[16], GLdouble out[16]) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a[k * 4 + r] * b[c * 4 + k];
-            out[c * 4 + r] = sum;
-        }
-}
-
 // Packs two 32-bit values (cell coordinates or vertex indices) into one key.
 std::uint64_t pack(std::int64_t a, std::int64_t b) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) |
            static_cast<std::uint32_t>(b);
 }
 
-// A map from 64-bit keys to vertex indices with room for a known number of
-// keys, open addressing with linear probing: the reduction puts every vertex
-// of a long line through a few of these, where node-based containers spend
-// most of the time allocating.
-class KeyTable {
-public:
-    explicit KeyTable(std::size_t keys) {
-        std::size_t capacity = 16;
-        while (capacity < 2 * keys) capacity *= 2;
-        mask_ = capacity - 1;
-        slots_.resize(capacity);
-    }
-    // The index stored under key, after storing `index` there if there was none.
-    GLuint emplace(std::uint64_t key, GLuint index, bool& inserted) {
-        for (std::size_t i = hash(key);; i = (i + 1) & mask_) {
-            Slot& slot = slots_[i];
-            if (slot.used && slot.key == key) {
-                inserted = false;
-                return slot.index;
-            }
-            if (!slot.used) {
-                slot = {key, index, true};
-                ++size_;
-                inserted = true;
-                return index;
-            }
-        }
-    }
-    bool insert(std::uint64_t key) {
-        bool inserted = false;
-        emplace(key, 0, inserted);
-        return inserted;
-    }
-    std::size_t size() const { return size_; }
-
-private:
-    struct Slot {
-        std::uint64_t key = 0;
-        GLuint index = 0;
-        bool used = false;
-    };
-    std::size_t hash(std::uint64_t key) const {
-        key ^= key >> 33;
-        key *= 0xff51afd7ed558ccdULL;
-        key ^= key >> 33;
-        return static_cast<std::size_t>(key) & mask_;
-    }
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
-    std::size_t size_ = 0;
-};
 }  // namespace
 
 void ReducedPolyline::assign(std::vector<GLdouble> xyz) {
@@ -81,6 +23,7 @@ void ReducedPolyline::assign(std::vector<GLdouble> xyz) {
     vertices_.resize(vertices_.size() / 3 * 3);
     colours_.clear();
     reductions_.clear();
+    hierarchy_.build(vertices_);
     for (int a = 0; a < 3; ++a) {
         low_[a] = INFINITY;
         high_[a] = -INFINITY;
@@ -92,24 +35,11 @@ void ReducedPolyline::assign(std::vector<GLdouble> xyz) {
         }
 }
 
-bool ReducedPolyline::WindowMatrix::project(const GLdouble* p, double& x, double& y) const {
-    const double cx = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
-    const double cy = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
-    const double cw = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
-    if (!(cw > 1e-9)) return false;
-    x = viewport[0] + (cx / cw + 1) * 0.5 * viewport[2];
-    y = viewport[1] + (cy / cw + 1) * 0.5 * viewport[3];
-    return std::isfinite(x) && std::isfinite(y);
-}
-
-ReducedPolyline::WindowMatrix ReducedPolyline::currentView() {
-    WindowMatrix view;
-    GLdouble modelview[16], projection[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, view.viewport);
-    multiply(projection, modelview, view.m);
-    return view;
+std::vector<GLdouble> ReducedPolyline::takeVertices() {
+    std::vector<GLdouble> storage = std::move(vertices_);
+    assign({});
+    storage.clear();
+    return storage;
 }
 
 // The corners of the strip's bounding box land within a tenth of a pixel of
@@ -132,28 +62,33 @@ const ReducedPolyline::Reduction* ReducedPolyline::reductionFor(const WindowMatr
         std::rotate(reductions_.begin(), reductions_.begin() + i, reductions_.begin() + i + 1);
         return &reductions_.front();
     }
-    Reduction reduction{view, {}};
-    if (!reduce(view, reduction.indices)) return nullptr;
+    Reduction reduction{view, false, {}, {}, {}};
+    if (!reduce(view, reduction)) return nullptr;
     reductions_.insert(reductions_.begin(), std::move(reduction));
     if (reductions_.size() > kKeptViews) reductions_.pop_back();
     return &reductions_.front();
 }
 
-// The window is cut into cells a third of a pixel wide; each cell the strip
-// passes through is drawn through one of its vertices (the first to land
-// there), and each step from one cell to another is drawn once, as a line
-// between the two cells' vertices. So a strip that runs over itself again
-// and again, or crowds many vertices into a pixel, is drawn with about as
-// many lines as it covers cells, none further than a cell's diagonal from
-// the full strip.
-bool ReducedPolyline::reduce(const WindowMatrix& view, std::vector<GLuint>& indices) const {
-    const std::size_t n = vertexCount();
-    std::vector<std::uint64_t> cells(n);
-    KeyTable pixels(n);
+// The hierarchy's chords for the view are cut by cells 0.3 pixel wide: each
+// cell they pass through is drawn through one of its vertices
+// (the first to land there), and each step from one cell to another is
+// drawn once, as a line between the two cells' vertices. So a strip that
+// runs over itself again and again, or crowds many vertices into a pixel, is
+// drawn with about as many lines as it covers cells, none further than a
+// cell's diagonal from the chords. Where the strip is not crowded it is
+// drawn whole.
+bool ReducedPolyline::reduce(const WindowMatrix& view, Reduction& reduction) const {
+    hierarchy_.select(view, kChordPixels, selection_);
+    const std::vector<GLuint>& chosen = selection_.vertices;
+    const std::size_t n = chosen.size();
+    std::vector<std::uint64_t>& cells = tables_.cells;
+    cells.resize(n);
+    KeyTable& pixels = tables_.pixels;
+    pixels.clear();
     std::uint64_t lastPixel = 0;
     for (std::size_t i = 0; i < n; ++i) {
         double x, y;
-        if (!view.project(&vertices_[3 * i], x, y) || std::abs(x) > 1e8 || std::abs(y) > 1e8)
+        if (!view.project(&vertices_[3 * chosen[i]], x, y) || std::abs(x) > 1e8 || std::abs(y) > 1e8)
             return false;
         cells[i] = pack(static_cast<std::int64_t>(std::floor(x * kCellsPerPixel)),
                         static_cast<std::int64_t>(std::floor(y * kCellsPerPixel)));
@@ -163,23 +98,59 @@ bool ReducedPolyline::reduce(const WindowMatrix& view, std::vector<GLuint>& indi
         if (i == 0 || pixel != lastPixel) pixels.insert(pixel);
         lastPixel = pixel;
     }
-    indices.clear();
-    if (static_cast<double>(n) <= kVerticesPerPixel * static_cast<double>(pixels.size())) return true;
+    reduction.indices.clear();
+    reduction.whole = static_cast<double>(vertexCount()) <= kVerticesPerPixel * static_cast<double>(pixels.size());
+    if (reduction.whole) return true;
 
-    KeyTable cellVertex(std::min(n, static_cast<std::size_t>(kCellsPerPixel * kCellsPerPixel) * pixels.size()));
-    KeyTable steps(n);
-    bool inserted = false;
-    GLuint previous = cellVertex.emplace(cells[0], 0, inserted);
-    for (std::size_t i = 1; i < n; ++i) {
-        const GLuint current = cells[i] == cells[i - 1]
-                                   ? previous
-                                   : cellVertex.emplace(cells[i], static_cast<GLuint>(i), inserted);
-        if (current != previous && steps.insert(pack(std::min(previous, current), std::max(previous, current))))
-            indices.insert(indices.end(), {previous, current});
-        previous = current;
+    std::vector<GLuint>& indices = reduction.indices;
+    KeyTable& cellVertex = tables_.cellVertex;
+    KeyTable& steps = tables_.steps;
+    cellVertex.clear();
+    steps.clear();
+    const std::vector<std::size_t>& starts = selection_.runStarts;
+    for (std::size_t run = 0; run < starts.size(); ++run) {
+        const std::size_t first = starts[run], end = run + 1 < starts.size() ? starts[run + 1] : n;
+        bool inserted = false, stepped = false;
+        GLuint previous = cellVertex.emplace(cells[first], chosen[first], inserted);
+        for (std::size_t i = first + 1; i < end; ++i) {
+            const GLuint current =
+                cells[i] == cells[i - 1] ? previous : cellVertex.emplace(cells[i], chosen[i], inserted);
+            stepped = stepped || current != previous;
+            if (current != previous && steps.insert(pack(std::min(previous, current), std::max(previous, current))))
+                indices.insert(indices.end(), {previous, current});
+            previous = current;
+        }
+        // A run within one cell.
+        if (!stepped) indices.insert(indices.end(), {chosen[first], chosen[end - 1]});
     }
-    if (indices.empty()) indices = {0, static_cast<GLuint>(n - 1)};
+    const std::vector<GLuint>& whole = selection_.whole;
+    for (std::size_t r = 0; r + 1 < whole.size(); r += 2)
+        for (GLuint v = whole[r]; v < whole[r + 1]; ++v) indices.insert(indices.end(), {v, v + 1});
+    compact(reduction);
     return true;
+}
+
+// The vertices the lines use are copied into an array of their own, so that
+// a draw hands OpenGL only those rather than the whole strip (OpenGL copies
+// every vertex between the lowest and the highest index it is given).
+void ReducedPolyline::compact(Reduction& reduction) const {
+    constexpr GLuint kNone = ~GLuint{0};
+    std::vector<GLuint>& slot = tables_.slots;
+    if (slot.size() != vertexCount()) slot.assign(vertexCount(), kNone);
+    std::vector<GLuint>& used = reduction.used;
+    used.clear();
+    for (GLuint& index : reduction.indices) {
+        if (slot[index] == kNone) {
+            slot[index] = static_cast<GLuint>(used.size());
+            used.push_back(index);
+        }
+        index = slot[index];
+    }
+    reduction.xyz.resize(3 * used.size());
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        std::copy_n(&vertices_[3 * static_cast<std::size_t>(used[i])], 3, &reduction.xyz[3 * i]);
+        slot[used[i]] = kNone;
+    }
 }
 
 void ReducedPolyline::draw(bool coloured) const {
@@ -187,23 +158,35 @@ void ReducedPolyline::draw(bool coloured) const {
     if (vertices_.empty()) return;
     GLint mode = GL_RENDER;
     glGetIntegerv(GL_RENDER_MODE, &mode);
-    const Reduction* reduction = mode == GL_RENDER ? reductionFor(currentView()) : nullptr;
-    if (reduction && !reduction->indices.empty())
-        drawVertices(GL_LINES, reduction->indices.data(), reduction->indices.size(), coloured);
-    else
-        drawVertices(GL_LINE_STRIP, nullptr, vertexCount(), coloured);
+    const Reduction* reduction = mode == GL_RENDER ? reductionFor(WindowMatrix::current()) : nullptr;
+    const bool colours = coloured && colours_.size() == vertices_.size();
+    if (!reduction || reduction->whole) {
+        drawVertices(GL_LINE_STRIP, vertices_.data(), colours ? &colours_ : nullptr, nullptr, vertexCount());
+        return;
+    }
+    const std::vector<GLfloat>* rgb = nullptr;
+    if (colours) {
+        std::vector<GLfloat>& picked = tables_.colours;
+        picked.resize(3 * reduction->used.size());
+        for (std::size_t i = 0; i < reduction->used.size(); ++i)
+            std::copy_n(&colours_[3 * static_cast<std::size_t>(reduction->used[i])], 3, &picked[3 * i]);
+        rgb = &picked;
+    }
+    drawVertices(GL_LINES, reduction->xyz.data(), rgb, reduction->indices.data(), reduction->indices.size());
 }
 
 // A colour array leaves the current colour undefined: it is saved around it.
-void ReducedPolyline::drawVertices(GLenum mode, const GLuint* indices, std::size_t count, bool coloured) const {
-    const bool colours = coloured && colours_.size() == vertices_.size();
+// rgb is used when it holds a colour for each vertex.
+void ReducedPolyline::drawVertices(GLenum mode, const GLdouble* xyz, const std::vector<GLfloat>* rgb,
+                                   const GLuint* indices, std::size_t count) const {
+    const bool colours = rgb && !rgb->empty();
     if (colours) {
         glPushAttrib(GL_CURRENT_BIT);
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(3, GL_FLOAT, 0, colours_.data());
+        glColorPointer(3, GL_FLOAT, 0, rgb->data());
     }
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_DOUBLE, 0, vertices_.data());
+    glVertexPointer(3, GL_DOUBLE, 0, xyz);
     if (indices)
         glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT, indices);
     else

@@ -2,8 +2,10 @@
 #include "drawing/ReducedPolyline.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -99,6 +101,37 @@ TEST(ReducedPolylineGL, DrawsCrowdedStripsWithFewVerticesAndTheSamePixels) {
             EXPECT_EQ(line.drawnVertexCount(), all) << c.laps << " laps";
         EXPECT_EQ(unmatched(full, reduced), 0) << c.laps << " laps";
         EXPECT_EQ(unmatched(reduced, full), 0) << c.laps << " laps";
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Close to the strip, with most of it outside the view or the eye among its
+// laps, the reduced strip lights the same pixels, give or take one, with
+// fewer vertices than the strip has.
+TEST(ReducedPolylineGL, LooksTheSameCloseUpAndWithTheEyeAmongTheLine) {
+    struct Case {
+        const char* name;
+        GLdouble eye[3], centre[3];
+        double fieldOfView;
+    } cases[] = {{"close up", {0.55, 0.05, 0.1}, {0.6, 0, 0}, 20},
+                 {"eye among the laps", {0.6, 0.0, 0.005}, {0.6, 1.0, 0.0}, 90}};
+    const std::vector<GLdouble> xyz = loop(200, 500);
+    ReducedPolyline line;
+    line.assign(xyz);
+    for (const Case& c : cases) {
+        setUpView();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(c.fieldOfView, 1, 0.01, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(c.eye[0], c.eye[1], c.eye[2], c.centre[0], c.centre[1], c.centre[2], 0, 0, 1);
+        const std::vector<bool> full = litPixels(drawImmediate, &xyz);
+        const std::vector<bool> reduced = litPixels(drawReduced, &line);
+        EXPECT_LT(line.drawnVertexCount(), line.vertexCount() / 5) << c.name;
+        EXPECT_GT(std::count(full.begin(), full.end(), true), 50) << c.name;
+        EXPECT_EQ(unmatched(full, reduced), 0) << c.name;
+        EXPECT_EQ(unmatched(reduced, full), 0) << c.name;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
