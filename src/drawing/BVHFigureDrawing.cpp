@@ -59,7 +59,7 @@ void BVHFigure::drawRootPath() const {
     RootPathCache& cache = cacheOf(*this).rootPath;
     if (cache.revision != tracksRevision() || cache.frames != numFrames ||
         cache.adjustOffsets != adjustOffsets) {
-        std::vector<GLdouble> vertices;
+        std::vector<GLdouble> vertices = cache.line.takeVertices();
         vertices.reserve(3 * static_cast<std::size_t>(std::max(numFrames, 0)));
         for (int i = 0; i < numFrames; ++i) {
             const Vector3 p = getRootPosition(i);

@@ -88,7 +88,9 @@ void PathEdit::drawSegments(bool speedColours) {
         if (!same) {
             std::copy(g, g + 4, segment.points);
             segment.samples = samples;
-            segment.line.assign(sampleSegment(i, samples));
+            std::vector<GLdouble> xyz = segment.line.takeVertices();
+            sampleSegment(i, samples, xyz);
+            segment.line.assign(std::move(xyz));
             segment.colourKey = 0;
         }
         if (speedColours && segment.colourKey != colourKey) {
@@ -102,14 +104,13 @@ void PathEdit::drawSegments(bool speedColours) {
     }
 }
 
-std::vector<double> PathEdit::sampleSegment(int segment, int samples) const {
+void PathEdit::sampleSegment(int segment, int samples, std::vector<double>& xyz) const {
     Vector3 coefficients[4];
     segmentCoefficients(segment, coefficients);
-    std::vector<double> xyz;
+    xyz.clear();
     xyz.reserve(3 * static_cast<std::size_t>(std::max(samples + 1, 0)));
     for (int j = 0; j <= samples; ++j) {
         const Vector3 p = evaluateSegment(coefficients, static_cast<double>(j) / samples);
         xyz.insert(xyz.end(), {p.x, p.y, p.z});
     }
-    return xyz;
 }

@@ -77,7 +77,8 @@ private:
     void walkMotion(WalkMode mode);
     void prepareWalk();
     void drawSegments(bool speedColours);
-    std::vector<double> sampleSegment(int segment, int samples) const;
+    // x, y, z of the samples in turn, into xyz (whose storage is reused).
+    void sampleSegment(int segment, int samples, std::vector<double>& xyz) const;
     void assignFrames(WalkMode mode);
     int assignableFrames() const;
     // Calls visit(k, segment, j) for every frame k the walk assigns, with the
