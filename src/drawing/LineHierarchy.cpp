@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -89,12 +90,12 @@ void LineHierarchy::computeBox(const std::vector<GLdouble>& xyz, int level, std:
     }
 }
 
-// The ranges of levels 1 to `top` within ranges [first, end) of level `top`.
+// The ranges of levels 0 to `top` within ranges [first, end) of level `top`.
 void LineHierarchy::buildShare(const std::vector<GLdouble>& xyz, int top, std::size_t first, std::size_t end) {
-    for (int level = 1; level <= top; ++level) {
-        const std::size_t count = errors_[static_cast<std::size_t>(level - 1)].size();
-        const std::size_t from = first << (top - level), to = std::min(end << (top - level), count);
-        for (std::size_t k = from; k < to; ++k) computeError(xyz, level, k);
+    for (int level = 0; level <= top; ++level) {
+        const std::size_t from = first << (top - level), to = std::min(end << (top - level), rangeCount(level));
+        if (level >= 1)
+            for (std::size_t k = from; k < to; ++k) computeError(xyz, level, k);
         if (level >= boxLevel_)
             for (std::size_t k = from; k < to; ++k) computeBox(xyz, level, k);
     }
@@ -110,23 +111,28 @@ void LineHierarchy::build(const std::vector<GLdouble>& xyz) {
     boxLevel_ = std::min(kBoxLevel, levels_);
     errors_.resize(static_cast<std::size_t>(levels_));
     boxes_.resize(static_cast<std::size_t>(levels_ - boxLevel_ + 1));
-    auto ranges = [this](int level) { return (segments_ + (std::size_t{1} << level) - 1) >> level; };
-    for (int level = 1; level <= levels_; ++level) errors_[static_cast<std::size_t>(level - 1)].resize(ranges(level));
-    for (int level = boxLevel_; level <= levels_; ++level) boxes_[static_cast<std::size_t>(level - boxLevel_)].resize(ranges(level));
+    for (int level = 1; level <= levels_; ++level) errors_[static_cast<std::size_t>(level - 1)].resize(rangeCount(level));
+    for (int level = boxLevel_; level <= levels_; ++level) boxes_[static_cast<std::size_t>(level - boxLevel_)].resize(rangeCount(level));
     if (segments_ == 0) return;
 
     const int top = std::min(kShareLevel, levels_);
-    const std::size_t shares = ranges(top);
+    const std::size_t shares = rangeCount(top);
     const std::size_t threads = std::min<std::size_t>({shares, usableCores(), kMostThreads});
     std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t)
-        helpers.emplace_back([&, t] { buildShare(xyz, top, shares * t / threads, shares * (t + 1) / threads); });
+    for (std::size_t t = 1; t < threads; ++t) {
+        auto share = [&, t] { buildShare(xyz, top, shares * t / threads, shares * (t + 1) / threads); };
+        try {
+            helpers.emplace_back(share);
+        } catch (const std::system_error&) {
+            share();  // no thread to be had: done here
+        }
+    }
     buildShare(xyz, top, 0, shares / threads);
     for (std::thread& helper : helpers) helper.join();
     for (int level = top + 1; level <= levels_; ++level) {
-        for (std::size_t k = 0; k < ranges(level); ++k) computeError(xyz, level, k);
+        for (std::size_t k = 0; k < rangeCount(level); ++k) computeError(xyz, level, k);
         if (level >= boxLevel_)
-            for (std::size_t k = 0; k < ranges(level); ++k) computeBox(xyz, level, k);
+            for (std::size_t k = 0; k < rangeCount(level); ++k) computeBox(xyz, level, k);
     }
 }
 

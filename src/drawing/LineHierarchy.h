@@ -53,6 +53,7 @@ private:
     std::size_t end(int level, std::size_t k) const;
     float error(int level, std::size_t k) const { return level == 0 ? 0.0f : errors_[level - 1][k]; }
     bool hasRange(int level, std::size_t k) const { return begin(level, k) < segments_; }
+    std::size_t rangeCount(int level) const { return (segments_ + (std::size_t{1} << level) - 1) >> level; }
     void computeError(const std::vector<GLdouble>& xyz, int level, std::size_t k);
     void computeBox(const std::vector<GLdouble>& xyz, int level, std::size_t k);
     void buildShare(const std::vector<GLdouble>& xyz, int top, std::size_t first, std::size_t end);

@@ -1,4 +1,5 @@
 #include "GLTestContext.h"
+#include "WobblyLoop.h"
 #include "drawing/LineHierarchy.h"
 #include "drawing/WindowMatrix.h"
 
@@ -15,17 +16,6 @@
 namespace {
 constexpr int kWidth = 200, kHeight = 150;
 constexpr double kPixels = 0.1;
-
-// `laps` times round a wobbly loop of radius about 0.6 in the plane z = 0.
-std::vector<GLdouble> loop(int laps, int perLap) {
-    std::vector<GLdouble> xyz;
-    for (int i = 0; i <= laps * perLap; ++i) {
-        const double a = 2 * M_PI * i / perLap;
-        const double r = 0.6 + 0.1 * std::sin(5 * a);
-        xyz.insert(xyz.end(), {r * std::cos(a), r * std::sin(a), 0.0});
-    }
-    return xyz;
-}
 
 // A walk to and fro along x with a small jitter in every vertex, as a
 // captured root's path has.
@@ -96,7 +86,7 @@ TEST(LineHierarchyGL, ChordsStayWithinTheirPixelsAndCoverEveryVisibleVertex) {
         const char* name;
         std::vector<GLdouble> xyz;
     };
-    const Line lines[] = {{"laps", loop(200, 500)}, {"jittery walk", jitteryWalk(100000)}};
+    const Line lines[] = {{"laps", wobblyLoop(200, 500)}, {"jittery walk", jitteryWalk(100000)}};
     for (const Line& line : lines) {
         LineHierarchy hierarchy;
         hierarchy.build(line.xyz);
@@ -144,7 +134,7 @@ TEST(LineHierarchyGL, ChordsStayWithinTheirPixelsAndCoverEveryVisibleVertex) {
 // The eye among the line: the ranges about the eye are drawn with every
 // vertex, those far ahead as chords.
 TEST(LineHierarchyGL, TakesEveryVertexOnlyNearTheEye) {
-    const std::vector<GLdouble> xyz = loop(1, 100000);
+    const std::vector<GLdouble> xyz = wobblyLoop(1, 100000);
     LineHierarchy hierarchy;
     hierarchy.build(xyz);
     LineHierarchy::Selection selection;

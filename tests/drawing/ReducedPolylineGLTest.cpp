@@ -1,4 +1,5 @@
 #include "GLTestContext.h"
+#include "WobblyLoop.h"
 #include "drawing/ReducedPolyline.h"
 
 #include <GL/gl.h>
@@ -25,17 +26,6 @@ void setUpView() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glColor3f(1, 1, 1);
-}
-
-// `laps` times round a wobbly loop, `perLap` vertices each.
-std::vector<GLdouble> loop(int laps, int perLap) {
-    std::vector<GLdouble> xyz;
-    for (int i = 0; i <= laps * perLap; ++i) {
-        const double a = 2 * M_PI * i / perLap;
-        const double r = 0.6 + 0.1 * std::sin(5 * a);
-        xyz.insert(xyz.end(), {r * std::cos(a), r * std::sin(a), 0.0});
-    }
-    return xyz;
 }
 
 std::vector<bool> litPixels(void (*drawLine)(const void*), const void* what) {
@@ -89,7 +79,7 @@ TEST(ReducedPolylineGL, DrawsCrowdedStripsWithFewVerticesAndTheSamePixels) {
         bool reduced;
     } cases[] = {{200, 500, true}, {1, 200, false}};
     for (const Case& c : cases) {
-        const std::vector<GLdouble> xyz = loop(c.laps, c.perLap);
+        const std::vector<GLdouble> xyz = wobblyLoop(c.laps, c.perLap);
         ReducedPolyline line;
         line.assign(xyz);
         const std::vector<bool> full = litPixels(drawImmediate, &xyz);
@@ -115,7 +105,7 @@ TEST(ReducedPolylineGL, LooksTheSameCloseUpAndWithTheEyeAmongTheLine) {
         double fieldOfView;
     } cases[] = {{"close up", {0.55, 0.05, 0.1}, {0.6, 0, 0}, 20},
                  {"eye among the laps", {0.6, 0.0, 0.005}, {0.6, 1.0, 0.0}, 90}};
-    const std::vector<GLdouble> xyz = loop(200, 500);
+    const std::vector<GLdouble> xyz = wobblyLoop(200, 500);
     ReducedPolyline line;
     line.assign(xyz);
     for (const Case& c : cases) {
@@ -140,7 +130,7 @@ TEST(ReducedPolylineGL, LooksTheSameCloseUpAndWithTheEyeAmongTheLine) {
 TEST(ReducedPolylineGL, SendsEveryVertexOutsideRenderModeAndFollowsNewVertices) {
     setUpView();
     ReducedPolyline line;
-    line.assign(loop(200, 500));
+    line.assign(wobblyLoop(200, 500));
     std::vector<GLfloat> buffer(1 << 22);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
     glRenderMode(GL_FEEDBACK);
@@ -148,9 +138,17 @@ TEST(ReducedPolylineGL, SendsEveryVertexOutsideRenderModeAndFollowsNewVertices) 
     EXPECT_GT(glRenderMode(GL_RENDER), 0);
     EXPECT_EQ(line.drawnVertexCount(), line.vertexCount());
 
-    line.assign(loop(1, 200));
+    line.assign(wobblyLoop(1, 200));
     line.draw();
     EXPECT_EQ(line.drawnVertexCount(), 201u);
+    // A single line, after a strip wholly outside the view.
+    std::vector<GLdouble> aside = wobblyLoop(1, 200);
+    for (std::size_t i = 0; i < aside.size(); i += 3) aside[i] += 50;
+    line.assign(aside);
+    line.draw();
+    line.assign({-0.5, 0, 0, 0.5, 0.1, 0});
+    line.draw();
+    EXPECT_EQ(line.drawnVertexCount(), 2u);
     line.assign({});
     line.draw();
     EXPECT_EQ(line.drawnVertexCount(), 0u);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <vector>
+
+// `laps` times round a wobbly loop of radius about 0.6 in the plane z = 0,
+// `perLap` vertices each: a strip that runs over itself.
+inline std::vector<GLdouble> wobblyLoop(int laps, int perLap) {
+    std::vector<GLdouble> xyz;
+    for (int i = 0; i <= laps * perLap; ++i) {
+        const double a = 2 * M_PI * i / perLap;
+        const double r = 0.6 + 0.1 * std::sin(5 * a);
+        xyz.insert(xyz.end(), {r * std::cos(a), r * std::sin(a), 0.0});
+    }
+    return xyz;
+}
