@@ -71,7 +71,7 @@ void expectMatrix(const Mat4& expected, double eps = 1e-5) {
 }
 
 // A root standing at (10, 0, 5) with a chest and an arm, two frames.
-void loadPose(BVHFigure& f) {
+void loadPose(BVHFigure& f, FrameReader way) {
     f.root = std::make_unique<BVHNode>();
     BVHNode& root = *f.root;
     root.offset = Vector3(0.5, 0.25, 0);
@@ -89,7 +89,7 @@ void loadPose(BVHFigure& f) {
                             {"11", "0", "5", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}};
     for (const StrVec& line : lines) {
         int index = 0;
-        ASSERT_EQ(root.readFrameData(line, index), 0);
+        ASSERT_EQ(readFrame(way, root, line, index), 0);
     }
     f.numFrames = 2;
     f.resizeTracks(2);
@@ -114,7 +114,12 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
 };
+// The tests of a loaded pose, with its samples read both ways.
+class BVHFigurePoseGL : public BVHFigureGL, public ::testing::WithParamInterface<FrameReader> {};
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(FrameReaders, BVHFigurePoseGL, ::testing::ValuesIn(kFrameReaders),
+                         [](const auto& info) { return std::string(frameReaderName(info.param)); });
 
 TEST_F(BVHFigureGL, PushRotationAppliesTheRotationsInSchemaOrder) {
     const StrVec schemas[] = {{"CHANNELS", "3", "Zrotation", "Xrotation", "Yrotation"},
@@ -156,9 +161,9 @@ TEST_F(BVHFigureGL, PushRotationFailuresTouchOnlyWhatWasApplied) {
     expectMatrix(start * rotation(10, 2));
 }
 
-TEST_F(BVHFigureGL, DrawFigurePlacesAndTurnsTheCallersMatrix) {
+TEST_P(BVHFigurePoseGL, DrawFigurePlacesAndTurnsTheCallersMatrix) {
     BVHFigure f;
-    loadPose(f);
+    loadPose(f, GetParam());
     f.offsetTrack[1] = Vector3(0, 0.5, -1);
     f.yawTrack[1].setY(30);
     const GLint depth = modelviewStackDepth();
@@ -173,9 +178,9 @@ TEST_F(BVHFigureGL, DrawFigurePlacesAndTurnsTheCallersMatrix) {
     EXPECT_EQ(modelviewStackDepth(), depth);
 }
 
-TEST_F(BVHFigureGL, DrawFigureUsesTheFigureFlags) {
+TEST_P(BVHFigurePoseGL, DrawFigureUsesTheFigureFlags) {
     BVHFigure f;
-    loadPose(f);
+    loadPose(f, GetParam());
     auto drawnAtOrigin = [&] {
         return captureFeedback([&] {
             glLoadIdentity();
@@ -195,9 +200,9 @@ TEST_F(BVHFigureGL, DrawFigureUsesTheFigureFlags) {
     EXPECT_FALSE(joints.polygons.empty());
 }
 
-TEST_F(BVHFigureGL, RootPathRunsThroughEveryDrawnRootPosition) {
+TEST_P(BVHFigurePoseGL, RootPathRunsThroughEveryDrawnRootPosition) {
     BVHFigure f;
-    loadPose(f);
+    loadPose(f, GetParam());
     f.numFrames = 4;
     f.resizeTracks(4);
     const Vector3 placements[] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 2}, {-2, 1, 2}};
@@ -211,9 +216,9 @@ TEST_F(BVHFigureGL, RootPathRunsThroughEveryDrawnRootPosition) {
     }
 }
 
-TEST_F(BVHFigureGL, BoundBoxHoldsExactlyTheJointsAndEndSitesOfThePose) {
+TEST_P(BVHFigurePoseGL, BoundBoxHoldsExactlyTheJointsAndEndSitesOfThePose) {
     BVHFigure f;
-    loadPose(f);
+    loadPose(f, GetParam());
     f.offsetTrack[0] = Vector3(0.5, 0, -1);
     f.yawTrack[0].setY(30);
     for (bool adjust : {true, false}) {

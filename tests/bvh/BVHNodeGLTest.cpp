@@ -12,11 +12,11 @@
 #include <string>
 
 namespace {
-void readLines(BVHNode& root, int frames, const std::vector<StrVec>& lines) {
+void readLines(FrameReader way, BVHNode& root, int frames, const std::vector<StrVec>& lines) {
     root.allocateFrames(frames);
     for (const StrVec& line : lines) {
         int index = 0;
-        ASSERT_EQ(root.readFrameData(line, index), 0);
+        ASSERT_EQ(readFrame(way, root, line, index), 0);
     }
 }
 
@@ -25,14 +25,14 @@ void readLines(BVHNode& root, int frames, const std::vector<StrVec>& lines) {
 // Frame 1 turns the root 90 degrees about z.
 struct SmallTree {
     BVHNode root;
-    SmallTree() {
+    explicit SmallTree(FrameReader way) {
         root.offset = Vector3(1, 0, 0);
         EXPECT_EQ(root.data.setSchema({"CHANNELS", "3", "Zrotation", "Xrotation", "Yrotation"}), 0);
         BVHNode* a = addChild(root, {0, 2, 0}, {"CHANNELS", "1", "Zrotation"});
         addChild(*a, {0, 0, 3}, {});
         BVHNode* b = addChild(root, {2, 0, 0}, {"CHANNELS", "1", "Xrotation"});
         addChild(*b, {0, 0, 0}, {});
-        readLines(root, 2, {{"0", "0", "0", "0", "0"}, {"90", "0", "0", "0", "0"}});
+        readLines(way, root, 2, {{"0", "0", "0", "0", "0"}, {"90", "0", "0", "0", "0"}});
     }
     int draw(int frame, bool skeleton, bool skin, bool joints, int shadowPass = 0) const {
         return root.drawFrame(frame, shadowPass, skeleton, skin, joints, nullptr);
@@ -40,7 +40,7 @@ struct SmallTree {
 };
 
 // A chain of `depth` joints, each 0.004 above its parent, ending in an End Site.
-std::unique_ptr<BVHNode> makeChain(int depth, bool lastHasNoRotation = false) {
+std::unique_ptr<BVHNode> makeChain(FrameReader way, int depth, bool lastHasNoRotation = false) {
     auto root = std::make_unique<BVHNode>();
     EXPECT_EQ(root->data.setSchema({"CHANNELS", "1", "Zrotation"}), 0);
     BVHNode* node = root.get();
@@ -51,7 +51,7 @@ std::unique_ptr<BVHNode> makeChain(int depth, bool lastHasNoRotation = false) {
     addChild(*node, {0, 0.004, 0}, {});
     root->allocateFrames(1);
     int index = 0;
-    EXPECT_EQ(root->readFrameData(StrVec(depth, "0"), index), 0);
+    EXPECT_EQ(readFrame(way, *root, StrVec(depth, "0"), index), 0);
     return root;
 }
 
@@ -92,7 +92,8 @@ std::string report(const std::string& message) {
     return "***** Error occured in: BVHNode::drawFrame(int frameIndex)  *******\n>> " + message + " <<\n";
 }
 
-class BVHNodeGL : public ::testing::Test {
+// Every test with the samples read both ways.
+class BVHNodeGL : public ::testing::TestWithParam<FrameReader> {
 protected:
     void SetUp() override {
         GLTestContext::makeCurrent();
@@ -100,11 +101,14 @@ protected:
         glTranslated(0.25, -0.5, 0.125);  // a caller's matrix, kept by every drawing
     }
     void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
-    SmallTree tree;
+    SmallTree tree{GetParam()};
 };
 }  // namespace
 
-TEST_F(BVHNodeGL, SkeletonDrawsOneLinePerBoneIncludingEndSites) {
+INSTANTIATE_TEST_SUITE_P(FrameReaders, BVHNodeGL, ::testing::ValuesIn(kFrameReaders),
+                         [](const auto& info) { return std::string(frameReaderName(info.param)); });
+
+TEST_P(BVHNodeGL, SkeletonDrawsOneLinePerBoneIncludingEndSites) {
     for (int frame : {0, 1}) {
         const Feedback f = captureFeedback([&] {
             glLoadIdentity();
@@ -130,7 +134,7 @@ TEST_F(BVHNodeGL, SkeletonDrawsOneLinePerBoneIncludingEndSites) {
     }
 }
 
-TEST_F(BVHNodeGL, JointSpheresSitOnJointsButNotOnEndSites) {
+TEST_P(BVHNodeGL, JointSpheresSitOnJointsButNotOnEndSites) {
     const Feedback f = captureFeedback([&] {
         glLoadIdentity();
         EXPECT_EQ(tree.draw(0, false, false, true), 0);
@@ -158,11 +162,11 @@ TEST_F(BVHNodeGL, JointSpheresSitOnJointsButNotOnEndSites) {
 
 // A joint with channels and no child joint is a joint, not an End Site: it is
 // turned by its parent, draws its sphere, and no bone leads beyond it.
-TEST_F(BVHNodeGL, AJointWithoutChildDrawsItsSphereButNoBoneBeyondIt) {
+TEST_P(BVHNodeGL, AJointWithoutChildDrawsItsSphereButNoBoneBeyondIt) {
     BVHNode root;
     ASSERT_EQ(root.data.setSchema({"CHANNELS", "1", "Zrotation"}), 0);
     addChild(root, {0, 2, 0}, {"CHANNELS", "1", "Zrotation"});
-    readLines(root, 1, {{"90", "30"}});
+    readLines(GetParam(), root, 1, {{"90", "30"}});
     const Feedback bones = captureFeedback([&] {
         glLoadIdentity();
         EXPECT_EQ(root.drawFrame(0, 0, true, false, false, nullptr), 0);
@@ -184,7 +188,7 @@ TEST_F(BVHNodeGL, AJointWithoutChildDrawsItsSphereButNoBoneBeyondIt) {
     EXPECT_GT(verticesAt[1], 100);
 }
 
-TEST_F(BVHNodeGL, SkinIsAnEllipsoidAlongEveryBoneAndZeroLengthBonesVanish) {
+TEST_P(BVHNodeGL, SkinIsAnEllipsoidAlongEveryBoneAndZeroLengthBonesVanish) {
     const Feedback f = captureFeedback([&] {
         glLoadIdentity();
         EXPECT_EQ(tree.draw(0, false, true, false), 0);
@@ -218,7 +222,7 @@ TEST_F(BVHNodeGL, SkinIsAnEllipsoidAlongEveryBoneAndZeroLengthBonesVanish) {
     for (int count : verticesOn) EXPECT_GT(count, 100);
 }
 
-TEST_F(BVHNodeGL, ShadowPassDrawsEverythingBlack) {
+TEST_P(BVHNodeGL, ShadowPassDrawsEverythingBlack) {
     const Feedback f = captureFeedback([&] {
         glLoadIdentity();
         EXPECT_EQ(tree.draw(0, true, true, true, 1), 0);
@@ -229,7 +233,7 @@ TEST_F(BVHNodeGL, ShadowPassDrawsEverythingBlack) {
     for (const auto& p : f.polygons) expectColour(p[0], 0, 0, 0);
 }
 
-TEST_F(BVHNodeGL, NoFlagsAndNoBoxDrawNothing) {
+TEST_P(BVHNodeGL, NoFlagsAndNoBoxDrawNothing) {
     const MatrixState before;
     const Feedback f = captureFeedback([&] { EXPECT_EQ(tree.draw(0, false, false, false), 0); });
     EXPECT_TRUE(f.lines.empty());
@@ -237,7 +241,7 @@ TEST_F(BVHNodeGL, NoFlagsAndNoBoxDrawNothing) {
     EXPECT_TRUE(MatrixState() == before);
 }
 
-TEST_F(BVHNodeGL, LeafDrawsNothingAndPushesNothing) {
+TEST_P(BVHNodeGL, LeafDrawsNothingAndPushesNothing) {
     BVHNode leaf;
     const MatrixState before;
     const Feedback f = captureFeedback([&] { EXPECT_EQ(leaf.drawFrame(0, 0, true, true, true, nullptr), 0); });
@@ -245,7 +249,7 @@ TEST_F(BVHNodeGL, LeafDrawsNothingAndPushesNothing) {
     EXPECT_TRUE(MatrixState() == before);
 }
 
-TEST_F(BVHNodeGL, FailuresLeaveTheStackAsFoundAndReportOncePerAncestor) {
+TEST_P(BVHNodeGL, FailuresLeaveTheStackAsFoundAndReportOncePerAncestor) {
     // root -> J1 -> J2 -> End Site, where J2's channels vary per case.
     struct Case {
         StrVec j2Channels;
@@ -273,7 +277,7 @@ TEST_F(BVHNodeGL, FailuresLeaveTheStackAsFoundAndReportOncePerAncestor) {
         addChild(*j2, {0, 1, 0}, {});
         root.allocateFrames(1);
         int index = 0;
-        ASSERT_EQ(root.readFrameData(StrVec{"10", "20", "30", "40"}, index), 0);
+        ASSERT_EQ(readFrame(GetParam(), root, StrVec{"10", "20", "30", "40"}, index), 0);
         if (c.code == 16) j2->data.format.channels[1].axis = 7;
 
         const MatrixState before;
@@ -284,8 +288,8 @@ TEST_F(BVHNodeGL, FailuresLeaveTheStackAsFoundAndReportOncePerAncestor) {
     }
 }
 
-TEST_F(BVHNodeGL, DeepestAcceptedTreeDrawsCompletelyPastTheMatrixStack) {
-    std::unique_ptr<BVHNode> chain = makeChain(1000);
+TEST_P(BVHNodeGL, DeepestAcceptedTreeDrawsCompletelyPastTheMatrixStack) {
+    std::unique_ptr<BVHNode> chain = makeChain(GetParam(), 1000);
     glLoadIdentity();
     const MatrixState before;
     const Feedback f = captureFeedback([&] { EXPECT_EQ(chain->drawFrame(0, 0, true, false, false, nullptr), 0); });
@@ -298,7 +302,7 @@ TEST_F(BVHNodeGL, DeepestAcceptedTreeDrawsCompletelyPastTheMatrixStack) {
     EXPECT_TRUE(MatrixState() == before);
 }
 
-TEST_F(BVHNodeGL, NearlyFullStackGivesTheSamePicture) {
+TEST_P(BVHNodeGL, NearlyFullStackGivesTheSamePicture) {
     const Feedback normal = captureFeedback([&] { tree.draw(1, true, true, true); });
     for (int i = 0; i < 30; ++i) glPushMatrix();
     const MatrixState before;
@@ -313,8 +317,8 @@ TEST_F(BVHNodeGL, NearlyFullStackGivesTheSamePicture) {
     }
 }
 
-TEST_F(BVHNodeGL, FailureAtTheBottomOfTheDeepestTreeUnwindsEveryLevel) {
-    std::unique_ptr<BVHNode> chain = makeChain(1000, true);
+TEST_P(BVHNodeGL, FailureAtTheBottomOfTheDeepestTreeUnwindsEveryLevel) {
+    std::unique_ptr<BVHNode> chain = makeChain(GetParam(), 1000, true);
     const MatrixState before;
     OutputCapture out;
     EXPECT_EQ(chain->drawFrame(0, 0, true, true, true, nullptr), 15);

@@ -124,24 +124,27 @@ TEST(FigurePoseGL, MeasuredBoxIsTheBoxTheDrawingMeasures) {
 // The drawing stops at a joint without rotation values; the box holds what
 // it had measured up to there, and both report the same lines.
 TEST(FigurePoseGL, BoxOfAWalkStoppedAtAJointIsTheDrawingsToo) {
-    BVHFigure f;
-    f.root = std::make_unique<BVHNode>();
-    EXPECT_EQ(f.root->data.setSchema({"CHANNELS", "1", "Zrotation"}), 0);
-    BVHNode* j1 = addChild(*f.root, {0, 1, 0}, {"CHANNELS", "1", "Zrotation"});
-    BVHNode* j2 = addChild(*j1, {1, 1, 0}, {"CHANNELS", "1", "Xposition"});
-    addChild(*j2, {0, 1, 0}, {});
-    addChild(*j1, {5, 0, 2}, {});
-    f.root->allocateFrames(1);
-    int index = 0;
-    ASSERT_EQ(f.root->readFrameData(StrVec{"30", "40", "7"}, index), 0);
-    f.numFrames = 1;
-    f.resizeTracks(1);
-    BoundBox drawn, measured;
-    OutputCapture drawing;
-    EXPECT_EQ(drawnBox(f, 0, drawn), 15);
-    const std::string drawingText = drawing.text();
-    OutputCapture measuring;
-    EXPECT_EQ(f.computeBoundBox(0, &measured), 15);
-    EXPECT_EQ(measuring.text(), drawingText);
-    expectSameBox(measured, drawn, 1e-6);
+    for (FrameReader way : kFrameReaders) {
+        SCOPED_TRACE(frameReaderName(way));
+        BVHFigure f;
+        f.root = std::make_unique<BVHNode>();
+        EXPECT_EQ(f.root->data.setSchema({"CHANNELS", "1", "Zrotation"}), 0);
+        BVHNode* j1 = addChild(*f.root, {0, 1, 0}, {"CHANNELS", "1", "Zrotation"});
+        BVHNode* j2 = addChild(*j1, {1, 1, 0}, {"CHANNELS", "1", "Xposition"});
+        addChild(*j2, {0, 1, 0}, {});
+        addChild(*j1, {5, 0, 2}, {});
+        f.root->allocateFrames(1);
+        int index = 0;
+        ASSERT_EQ(readFrame(way, *f.root, StrVec{"30", "40", "7"}, index), 0);
+        f.numFrames = 1;
+        f.resizeTracks(1);
+        BoundBox drawn, measured;
+        OutputCapture drawing;
+        EXPECT_EQ(drawnBox(f, 0, drawn), 15);
+        const std::string drawingText = drawing.text();
+        OutputCapture measuring;
+        EXPECT_EQ(f.computeBoundBox(0, &measured), 15);
+        EXPECT_EQ(measuring.text(), drawingText);
+        expectSameBox(measured, drawn, 1e-6);
+    }
 }

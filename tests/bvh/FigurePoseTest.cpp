@@ -34,7 +34,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 // Root at OFFSET (1, 0, 0) turned by Z = 90 and X = 90 in the given order,
 // a Chest at (0, 2, 0) with Yrotation 0, an End Site at (0, 0, 3) above it.
-void makeFigure(BVHFigure& f, const StrVec& rootChannels) {
+void makeFigure(BVHFigure& f, const StrVec& rootChannels, FrameReader way) {
     f.root = std::make_unique<BVHNode>();
     f.root->offset = Vector3(1, 0, 0);
     EXPECT_EQ(f.root->data.setSchema(rootChannels), 0);
@@ -42,7 +42,7 @@ void makeFigure(BVHFigure& f, const StrVec& rootChannels) {
     addChild(*chest, {0, 0, 3}, {});
     f.root->allocateFrames(1);
     int index = 0;
-    ASSERT_EQ(f.root->readFrameData(StrVec{"90", "90", "0"}, index), 0);
+    ASSERT_EQ(readFrame(way, *f.root, StrVec{"90", "90", "0"}, index), 0);
     f.numFrames = 1;
     f.resizeTracks(1);
 }
@@ -67,57 +67,63 @@ TEST(FigurePose, PlacesEveryNodeThroughPlacementYawOffsetsAndRotationsInChannelO
         {"Zrotation", "Xrotation", true, {11, 1, 5}, {13, 1, 5}, {13, 1, 2}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.first) + " " + c.second + (c.adjust ? " adjusted" : ""));
-        BVHFigure f;
-        makeFigure(f, {"CHANNELS", "2", c.first, c.second});
-        f.placementTrack[0] = Vector3(10, 0, 5);
-        f.offsetTrack[0] = Vector3(1, 1, 1);
-        f.yawTrack[0].setY(90);
-        f.setAdjustOffsets(c.adjust);
-        f.setAdjustRotation(c.adjust);
+        for (FrameReader way : kFrameReaders) {
+            SCOPED_TRACE(std::string(c.first) + " " + c.second + (c.adjust ? " adjusted" : "") + ", " +
+                         frameReaderName(way));
+            BVHFigure f;
+            makeFigure(f, {"CHANNELS", "2", c.first, c.second}, way);
+            f.placementTrack[0] = Vector3(10, 0, 5);
+            f.offsetTrack[0] = Vector3(1, 1, 1);
+            f.yawTrack[0].setY(90);
+            f.setAdjustOffsets(c.adjust);
+            f.setAdjustRotation(c.adjust);
 
-        FigurePose pose;
-        ASSERT_EQ(pose.evaluate(f, 0), 0);
-        ASSERT_EQ(pose.size(), 3u);
-        EXPECT_EQ(&pose.node(0), f.root.get());
-        EXPECT_EQ(pose.parent(0), FigurePose::kNoNode);
-        EXPECT_EQ(pose.parent(1), 0u);
-        EXPECT_EQ(pose.parent(2), 1u);
-        expectNear(pose.position(0), c.root);
-        expectNear(pose.position(1), c.chest);
-        expectNear(pose.position(2), c.end);
-        // A node's transform carries its own rotation: the End Site's point
-        // (0, 0, 3) beyond the Chest is where the End Site stands.
-        expectNear(pose.transform(1).apply(Vector3(0, 0, 3)), c.end);
+            FigurePose pose;
+            ASSERT_EQ(pose.evaluate(f, 0), 0);
+            ASSERT_EQ(pose.size(), 3u);
+            EXPECT_EQ(&pose.node(0), f.root.get());
+            EXPECT_EQ(pose.parent(0), FigurePose::kNoNode);
+            EXPECT_EQ(pose.parent(1), 0u);
+            EXPECT_EQ(pose.parent(2), 1u);
+            expectNear(pose.position(0), c.root);
+            expectNear(pose.position(1), c.chest);
+            expectNear(pose.position(2), c.end);
+            // A node's transform carries its own rotation: the End Site's point
+            // (0, 0, 3) beyond the Chest is where the End Site stands.
+            expectNear(pose.transform(1).apply(Vector3(0, 0, 3)), c.end);
+        }
     }
 }
 
 TEST(FigurePose, NodesComeInFileOrderWithEndSitesUnturned) {
-    BVHFigure f;
-    f.root = std::make_unique<BVHNode>();
-    EXPECT_EQ(f.root->data.setSchema({"CHANNELS", "1", "Yrotation"}), 0);
-    BVHNode* left = addChild(*f.root, {1, 0, 0}, {"CHANNELS", "1", "Zrotation"});
-    addChild(*left, {1, 0, 0}, {});
-    BVHNode* right = addChild(*f.root, {-1, 0, 0}, {"CHANNELS", "1", "Zrotation"});
-    addChild(*right, {-1, 0, 0}, {});
-    f.root->allocateFrames(1);
-    int index = 0;
-    ASSERT_EQ(f.root->readFrameData(StrVec{"0", "90", "-90"}, index), 0);
-    f.numFrames = 1;
-    f.resizeTracks(1);
+    for (FrameReader way : kFrameReaders) {
+        SCOPED_TRACE(frameReaderName(way));
+        BVHFigure f;
+        f.root = std::make_unique<BVHNode>();
+        EXPECT_EQ(f.root->data.setSchema({"CHANNELS", "1", "Yrotation"}), 0);
+        BVHNode* left = addChild(*f.root, {1, 0, 0}, {"CHANNELS", "1", "Zrotation"});
+        addChild(*left, {1, 0, 0}, {});
+        BVHNode* right = addChild(*f.root, {-1, 0, 0}, {"CHANNELS", "1", "Zrotation"});
+        addChild(*right, {-1, 0, 0}, {});
+        f.root->allocateFrames(1);
+        int index = 0;
+        ASSERT_EQ(readFrame(way, *f.root, StrVec{"0", "90", "-90"}, index), 0);
+        f.numFrames = 1;
+        f.resizeTracks(1);
 
-    FigurePose pose;
-    ASSERT_EQ(pose.evaluate(f, 0), 0);
-    const BVHNode* order[] = {f.root.get(), left, left->children[0].get(), right, right->children[0].get()};
-    const std::size_t parents[] = {FigurePose::kNoNode, 0, 1, 0, 3};
-    ASSERT_EQ(pose.size(), 5u);
-    for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(&pose.node(i), order[i]) << i;
-        EXPECT_EQ(pose.parent(i), parents[i]) << i;
+        FigurePose pose;
+        ASSERT_EQ(pose.evaluate(f, 0), 0);
+        const BVHNode* order[] = {f.root.get(), left, left->children[0].get(), right, right->children[0].get()};
+        const std::size_t parents[] = {FigurePose::kNoNode, 0, 1, 0, 3};
+        ASSERT_EQ(pose.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(&pose.node(i), order[i]) << i;
+            EXPECT_EQ(pose.parent(i), parents[i]) << i;
+        }
+        expectNear(pose.position(2), {1, 1, 0});
+        expectNear(pose.position(4), {-1, 1, 0});
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(pose.transform(2).r[k], pose.transform(1).r[k]);
     }
-    expectNear(pose.position(2), {1, 1, 0});
-    expectNear(pose.position(4), {-1, 1, 0});
-    for (int k = 0; k < 9; ++k) EXPECT_EQ(pose.transform(2).r[k], pose.transform(1).r[k]);
 }
 
 namespace {
@@ -160,13 +166,13 @@ TEST(FigurePose, ReusedPoseFollowsEveryChangeOfTheTree) {
              addChild(*f.root, {0, 1, 0}, {});
              f.root->allocateFrames(1);
              int index = 0;
-             ASSERT_EQ(f.root->readFrameData(StrVec{"90"}, index), 0);
+             ASSERT_EQ(readFrame(FrameReader::Line, *f.root, StrVec{"90"}, index), 0);
          }},
     };
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);
         BVHFigure f;
-        makeFigure(f, {"CHANNELS", "2", "Zrotation", "Xrotation"});
+        makeFigure(f, {"CHANNELS", "2", "Zrotation", "Xrotation"}, FrameReader::Line);
         addChild(*f.root, {-1, 0, 0}, {});
         FigurePose reused;
         ASSERT_EQ(reused.evaluate(f, 0), 0);
@@ -181,7 +187,7 @@ TEST(FigurePose, FigureWithoutRootOrFrameGivesTheDrawingsCodesAndNoPose) {
     EXPECT_EQ(pose.evaluate(empty, 0), 14);
     EXPECT_EQ(pose.size(), 0u);
     BVHFigure f;
-    makeFigure(f, {"CHANNELS", "2", "Zrotation", "Xrotation"});
+    makeFigure(f, {"CHANNELS", "2", "Zrotation", "Xrotation"}, FrameReader::Line);
     for (int frame : {-1, 1}) {
         EXPECT_EQ(pose.evaluate(f, frame), 15);
         EXPECT_EQ(pose.size(), 0u);
@@ -214,37 +220,39 @@ TEST(FigurePose, JointThatCannotTurnStopsTheBoxWhereTheDrawingStops) {
         {{"CHANNELS", "1", "Yrotation"}, false, 0, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(joinTokens(c.j2Channels));
-        BVHFigure f;
-        f.root = std::make_unique<BVHNode>();
-        EXPECT_EQ(f.root->data.setSchema({"CHANNELS", "1", "Zrotation"}), 0);
-        BVHNode* j1 = addChild(*f.root, {0, 1, 0}, {"CHANNELS", "1", "Zrotation"});
-        BVHNode* j2 = addChild(*j1, {0, 1, 0}, c.j2Channels);
-        addChild(*j2, {0, 1, 0}, {});
-        addChild(*j1, {5, 0, 0}, {});
-        f.root->allocateFrames(1);
-        int index = 0;
-        ASSERT_EQ(f.root->readFrameData(StrVec{"0", "0", "0", "0"}, index), 0);
-        if (c.breakAxis) j2->data.format.channels[1].axis = 7;
-        f.numFrames = 1;
-        f.resizeTracks(1);
+        for (FrameReader way : kFrameReaders) {
+            SCOPED_TRACE(joinTokens(c.j2Channels) + ", " + frameReaderName(way));
+            BVHFigure f;
+            f.root = std::make_unique<BVHNode>();
+            EXPECT_EQ(f.root->data.setSchema({"CHANNELS", "1", "Zrotation"}), 0);
+            BVHNode* j1 = addChild(*f.root, {0, 1, 0}, {"CHANNELS", "1", "Zrotation"});
+            BVHNode* j2 = addChild(*j1, {0, 1, 0}, c.j2Channels);
+            addChild(*j2, {0, 1, 0}, {});
+            addChild(*j1, {5, 0, 0}, {});
+            f.root->allocateFrames(1);
+            int index = 0;
+            ASSERT_EQ(readFrame(way, *f.root, StrVec{"0", "0", "0", "0"}, index), 0);
+            if (c.breakAxis) j2->data.format.channels[1].axis = 7;
+            f.numFrames = 1;
+            f.resizeTracks(1);
 
-        FigurePose pose;
-        EXPECT_EQ(pose.evaluate(f, 0), c.code);
-        EXPECT_EQ(pose.failedNode(), c.code ? 2u : FigurePose::kNoNode);
-        expectNear(pose.position(3), {0, 3, 0});  // the rest is placed all the same
-        BoundBox box;
-        OutputCapture out;
-        EXPECT_EQ(f.computeBoundBox(0, &box), c.code);
-        EXPECT_EQ(out.text(), c.output);
-        EXPECT_EQ(box.maxX(), 5.0);
-        EXPECT_EQ(box.maxY(), c.code ? 2.0 : 3.0);
+            FigurePose pose;
+            EXPECT_EQ(pose.evaluate(f, 0), c.code);
+            EXPECT_EQ(pose.failedNode(), c.code ? 2u : FigurePose::kNoNode);
+            expectNear(pose.position(3), {0, 3, 0});  // the rest is placed all the same
+            BoundBox box;
+            OutputCapture out;
+            EXPECT_EQ(f.computeBoundBox(0, &box), c.code);
+            EXPECT_EQ(out.text(), c.output);
+            EXPECT_EQ(box.maxX(), 5.0);
+            EXPECT_EQ(box.maxY(), c.code ? 2.0 : 3.0);
+        }
     }
 }
 
 TEST(FigurePose, EvaluatingAgainAllocatesNothing) {
     BVHFigure f;
-    makeFigure(f, {"CHANNELS", "2", "Zrotation", "Xrotation"});
+    makeFigure(f, {"CHANNELS", "2", "Zrotation", "Xrotation"}, FrameReader::Line);
     FigurePose pose;
     BoundBox box;
     ASSERT_EQ(pose.evaluate(f, 0), 0);

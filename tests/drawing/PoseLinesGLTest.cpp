@@ -3,6 +3,7 @@
 // colours of the full drawing, and the box the full drawing measures.
 #include "GLFeedback.h"
 #include "GLTestContext.h"
+#include "TestTrees.h"
 #include "bvh/BVHFigure.h"
 #include "bvh/FigurePose.h"
 #include "drawing/PoseLines.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -28,7 +30,7 @@ BVHNode& addNode(BVHNode& parent, Vector3 offset, const StrVec& channels) {
 
 // A root with `joints` turned joints fanned around it, each with an End Site
 // (2 * joints + 1 nodes), at one frame. Fits the test projection's cube.
-void fan(BVHFigure& f, int joints) {
+void fan(BVHFigure& f, int joints, FrameReader way) {
     f.root = std::make_unique<BVHNode>();
     EXPECT_EQ(f.root->data.setSchema({"CHANNELS", "6", "Xposition", "Yposition", "Zposition",
                                       "Zrotation", "Xrotation", "Yrotation"}),
@@ -43,19 +45,21 @@ void fan(BVHFigure& f, int joints) {
     }
     f.root->allocateFrames(1);
     int index = 0;
-    ASSERT_EQ(f.root->readFrameData(line, index), 0);
+    ASSERT_EQ(readFrame(way, *f.root, line, index), 0);
     f.numFrames = 1;
     f.resizeTracks(1);
     f.placementTrack[0] = f.root->data.positions[0];
 }
 
-BVHFigure& bigFigure() {
-    static BVHFigure f;
-    if (!f.root) fan(f, 1100);
+BVHFigure& bigFigure(FrameReader way) {
+    static BVHFigure figures[std::size(kFrameReaders)];
+    BVHFigure& f = figures[static_cast<std::size_t>(way)];
+    if (!f.root) fan(f, 1100, way);
     return f;
 }
 
-class PoseLinesGL : public ::testing::Test {
+// Every test with the samples read both ways.
+class PoseLinesGL : public ::testing::TestWithParam<FrameReader> {
 protected:
     void SetUp() override {
         GLTestContext::makeCurrent();
@@ -75,6 +79,9 @@ void expectAt(const FeedbackVertex& v, const Vector3& p) {
 }
 }  // namespace
 
+INSTANTIATE_TEST_SUITE_P(FrameReaders, PoseLinesGL, ::testing::ValuesIn(kFrameReaders),
+                         [](const auto& info) { return std::string(frameReaderName(info.param)); });
+
 TEST(PoseLines, TheBudgetCountsEveryNode) {
     for (const int nodes : {1, 2048, 2049, 30000}) {
         BVHFigure f;
@@ -85,8 +92,8 @@ TEST(PoseLines, TheBudgetCountsEveryNode) {
     EXPECT_FALSE(PoseLines::exceedsBudget(BVHFigure()));
 }
 
-TEST_F(PoseLinesGL, BonesAreLinesBetweenThePosePositionsJointsArePoints) {
-    const BVHFigure& f = bigFigure();
+TEST_P(PoseLinesGL, BonesAreLinesBetweenThePosePositionsJointsArePoints) {
+    const BVHFigure& f = bigFigure(GetParam());
     FigurePose pose;
     ASSERT_EQ(pose.evaluate(f, 0), 0);
     int code = -1;
@@ -113,7 +120,7 @@ TEST_F(PoseLinesGL, BonesAreLinesBetweenThePosePositionsJointsArePoints) {
     EXPECT_TRUE(lighting);
 }
 
-TEST_F(PoseLinesGL, TheSwitchesPickWhatIsDrawn) {
+TEST_P(PoseLinesGL, TheSwitchesPickWhatIsDrawn) {
     struct Case {
         bool skeleton, skin, joints;
         std::size_t lines, points;
@@ -126,7 +133,7 @@ TEST_F(PoseLinesGL, TheSwitchesPickWhatIsDrawn) {
     for (const Case& c : cases) {
         std::size_t lines = 0, points = 0, polygons = 0;
         for (const FeedbackPrimitive& p : capturePrimitives(
-                 [&] { bigFigure().drawFigure(0, 0, c.skeleton, c.skin, c.joints, nullptr); })) {
+                 [&] { bigFigure(GetParam()).drawFigure(0, 0, c.skeleton, c.skin, c.joints, nullptr); })) {
             lines += p.token == GL_LINE_TOKEN;
             points += p.token == GL_POINT_TOKEN;
             polygons += p.token == GL_POLYGON_TOKEN;
@@ -138,12 +145,12 @@ TEST_F(PoseLinesGL, TheSwitchesPickWhatIsDrawn) {
     }
 }
 
-TEST_F(PoseLinesGL, TheShadowIsBlackAndTheBoxIsTheFiguresBox) {
+TEST_P(PoseLinesGL, TheShadowIsBlackAndTheBoxIsTheFiguresBox) {
     BoundBox drawnBox, box;
-    bigFigure().computeBoundBox(0, &box);
-    drawnBox.resetTo(bigFigure().getRootPosition(0));
+    bigFigure(GetParam()).computeBoundBox(0, &box);
+    drawnBox.resetTo(bigFigure(GetParam()).getRootPosition(0));
     for (const FeedbackPrimitive& p :
-         capturePrimitives([&] { bigFigure().drawFigure(0, 1, true, true, true, &drawnBox); }))
+         capturePrimitives([&] { bigFigure(GetParam()).drawFigure(0, 1, true, true, true, &drawnBox); }))
         expectColour(p.vertices[0], {0, 0, 0});
     EXPECT_DOUBLE_EQ(drawnBox.minX(), box.minX());
     EXPECT_DOUBLE_EQ(drawnBox.maxY(), box.maxY());
