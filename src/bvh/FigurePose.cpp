@@ -162,8 +162,9 @@ void FigurePose::compose(const Vector3& placement, bool yawed) {
         std::memcpy(&t, parent.columns[3], sizeof(Lanes));
         const Vector3& offset = step.node->offset;
         t = a.x * offset.x + a.y * offset.y + a.z * offset.z + t;
-        const double* s = sines + 3 * step.joint;
-        const double* c = cosines + 3 * step.joint;
+        const std::size_t first = step.joint < 0 ? 0 : 3 * static_cast<std::size_t>(step.joint);
+        const double* s = sines + first;
+        const double* c = cosines + first;
         switch (step.order) {
             case 1 + 3 * 0 + 1: turnInOrder<0, 1>(a, s, c); break;
             case 1 + 3 * 0 + 2: turnInOrder<0, 2>(a, s, c); break;
@@ -196,10 +197,10 @@ RigidTransform FigurePose::transform(std::size_t i) const {
 
 // The drawing adds, at each joint it turned, the joint's origin and its
 // children's origins; a failed joint ends the walk before its own turn. In
-// pre-order that is every node whose parent precedes the failed joint.
-// The smallest and largest of each coordinate, compared in node order as
-// BoundBox::extend compares one point after the other, then given to the
-// box: the same box, without a branch per coordinate.
+// pre-order that is every node whose parent precedes the failed joint. The
+// smallest and largest of each coordinate, compared in node order as
+// BoundBox::extend compares one point after the other, go to the box: the
+// same box, without a branch per coordinate.
 void FigurePose::extendBox(BoundBox& box) const {
     const std::size_t reached = failedNode_ == kNoNode ? size_ : failedNode_;
     if (size_ == 0 || node(0).isLeaf() || reached == 0) return;
