@@ -50,11 +50,13 @@ public:
     // after its parent, whether node i has the planned children and schema.
     // Together they say the tree is the planned one.
     bool startsAt(const BVHNode* root) const { return !steps_.empty() && steps_[0].node == root; }
+    // The node is read only once its parent (checked before it) is seen to
+    // hold it: a node taken out of the tree may be gone.
     bool holds(std::size_t i) const {
         const Step& step = steps_[i];
+        if (i > 0 && steps_[step.parent].node->children[step.rank].get() != step.node) return false;
         const BVHNode& node = *step.node;
         if (node.children.size() != step.childCount) return false;
-        if (i > 0 && steps_[step.parent].node->children[step.rank].get() != &node) return false;
         const DataFormat& format = node.data.format;
         if (format.numChannels != step.numChannels) return false;
         for (int k = 0; k < format.channelCount(); ++k)
