@@ -6,18 +6,6 @@
 #include <algorithm>
 
 namespace {
-// r = r R(axis), R right-handed about the axis, as glRotated turns: two
-// columns of r mix.
-void turn(Rotation3& r, int axis, double s, double c) {
-    const int a = axis == 0 ? 1 : axis == 1 ? 2 : 0;
-    const int b = axis == 0 ? 2 : axis == 1 ? 0 : 1;
-    for (auto& row : r.m) {
-        const double u = row[a], v = row[b];
-        row[a] = c * u + s * v;
-        row[b] = c * v - s * u;
-    }
-}
-
 bool validAxes(const DataFormat& format) {
     for (int i = 0; i < format.channelCount(); ++i)
         if (format.channels[i].type == ROTATE && (format.channels[i].axis < 0 || format.channels[i].axis > 2))
@@ -68,6 +56,6 @@ void ChainPose::evaluate(int frameIndex) {
         r = top ? Rotation3() : rotations_[e.parent];
         positions_[i] = top ? e.offset : positions_[e.parent] + rotations_[e.parent].apply(e.offset);
         if (e.turns == 0 || k >= e.node->data.rotations.size()) continue;
-        for (int t = 0; t < e.turns; ++t, ++angle) turn(r, e.axes[t], sines_[angle], cosines_[angle]);
+        for (int t = 0; t < e.turns; ++t, ++angle) r.turnAbout(e.axes[t], sines_[angle], cosines_[angle]);
     }
 }

@@ -62,13 +62,6 @@ Vector3& anglesAt(const BVHNode* node, int k) {
     return const_cast<BVHNode*>(node)->data.rotations[static_cast<std::size_t>(k)];
 }
 
-// Vector3's assignment is out of line; restoring copies millions of these.
-void copyAngles(Vector3& to, const Vector3& from) {
-    to.x = from.x;
-    to.y = from.y;
-    to.z = from.z;
-}
-
 bool hasAngles(const BVHNode* node, int frames) {
     return node->data.rotations.size() >= static_cast<std::size_t>(frames);
 }
@@ -101,36 +94,27 @@ void FootPlanting::capture(BVHFigure& figure) {
     const int frames = figure.numFrames;
     for (const FootChain& c : findFeet(figure)) {
         if (!c.hip || !hasAngles(c.hip, frames) || !hasAngles(c.knee, frames) || !hasAngles(c.ankle, frames)) continue;
-        Leg leg{c, {}, {}, {}, {}};
-        if (threeRotationAxes(c.hip->data.format, leg.hipAxes) && threeRotationAxes(c.knee->data.format, leg.kneeAxes) &&
-            threeRotationAxes(c.ankle->data.format, leg.ankleAxes))
-            legs.push_back(leg);
+        Leg leg{c, {}, Vec3(c.knee->offset), Vec3(c.ankle->offset), {}, {}};
+        if (threeRotationAxes(c.hip->data.format, leg.axes[0]) && threeRotationAxes(c.knee->data.format, leg.axes[1]) &&
+            threeRotationAxes(c.ankle->data.format, leg.axes[2])) {
+            leg.poses = std::make_unique_for_overwrite<LegPose[]>(static_cast<std::size_t>(frames));
+            legs.push_back(std::move(leg));
+        }
     }
     if (legs.empty()) return;
 
     ChainPose pose(*figure.root, chainEnds());
-    const std::vector<ChainIndex> chains = chainIndices(pose);
     std::vector<std::vector<Vector3>> tracks(legs.size(), std::vector<Vector3>(static_cast<std::size_t>(frames)));
-    inShares(static_cast<std::size_t>(frames), [&](std::size_t first, std::size_t last) {
-        ChainPose share = pose;
-        for (std::size_t k = first; k < last; ++k) {
-            share.evaluate(static_cast<int>(k));
-            // The captured motion's own placement is its root sample, unturned.
-            const Vec3 sample = rootSample(figure, static_cast<int>(k));
-            for (std::size_t l = 0; l < legs.size(); ++l) tracks[l][k] = (sample + share.position(chains[l].point)).toVector3();
-        }
-    });
+    take(figure, pose, false, &tracks);
     const double height = restHeight(figure);
     for (std::size_t l = 0; l < legs.size(); ++l)
         planLeg(legs[l], findContacts(tracks[l], figure.frameTime, height), frames, figure.frameTime);
-    fill(figure, pose, chains, false);
 }
 
 void FootPlanting::recapture(BVHFigure& figure) {
     if (!holds(figure)) return;
     restore(figure);
-    ChainPose pose(*figure.root, chainEnds());
-    fill(figure, pose, chainIndices(pose), true);
+    take(figure, ChainPose(*figure.root, chainEnds()), true, nullptr);
 }
 
 std::vector<const BVHNode*> FootPlanting::chainEnds() const {
@@ -150,50 +134,52 @@ std::vector<FootPlanting::ChainIndex> FootPlanting::chainIndices(const ChainPose
     return chains;
 }
 
-// A leg at frame k as the chains stand, in the figure's own frame of
-// reference (its placement and yaw taken out).
-void FootPlanting::take(LegFrame& f, const ChainPose& pose, const ChainIndex& c, const Leg& leg, int k) {
-    f.frame = k;
-    f.parent = pose.rotation(c.parent);
-    f.hip = pose.rotation(c.hip);
-    f.knee = pose.rotation(c.knee);
-    f.ankle = pose.rotation(c.ankle);
-    f.hipAt = pose.position(c.hip);
-    f.kneeAt = pose.position(c.knee);
-    f.ankleAt = pose.position(c.ankle);
-    f.pointAt = pose.position(c.point);
-    f.hipAngles = anglesAt(leg.chain.hip, k);
-    f.kneeAngles = anglesAt(leg.chain.knee, k);
-    f.ankleAngles = anglesAt(leg.chain.ankle, k);
+namespace {
+void store(double (&to)[3][3], const Rotation3& r) { std::copy(&r.m[0][0], &r.m[0][0] + 9, &to[0][0]); }
+void store(double (&to)[3], const Vec3& v) { to[0] = v.x, to[1] = v.y, to[2] = v.z; }
+void store(double (&to)[3], const Vector3& v) { to[0] = v.x, to[1] = v.y, to[2] = v.z; }
+Rotation3 rotation(const double (&m)[3][3]) {
+    Rotation3 r;
+    std::copy(&m[0][0], &m[0][0] + 9, &r.m[0][0]);
+    return r;
 }
+Vec3 vec(const double (&v)[3]) { return {v[0], v[1], v[2]}; }
+}  // namespace
 
-// The legs at every frame a plant corrects, as the figure is drawn now. Each
-// thread takes the frames of one stretch of the clip.
-void FootPlanting::fill(const BVHFigure& figure, const ChainPose& pose, const std::vector<ChainIndex>& chains,
-                        bool rebasing) {
+// Every leg at every frame as the figure is drawn now, in the figure's own
+// frame of reference (its placement and yaw taken out), and, when asked for,
+// where each foot stands in the captured motion. Each thread takes the
+// frames of one stretch of the clip.
+void FootPlanting::take(const BVHFigure& figure, const ChainPose& pose, bool rebasing,
+                        std::vector<std::vector<Vector3>>* tracks) {
+    const std::vector<ChainIndex> chains = chainIndices(pose);
     inShares(static_cast<std::size_t>(figure.numFrames), [&](std::size_t first, std::size_t last) {
         ChainPose share = pose;
-        std::vector<std::size_t> next;
-        for (const Leg& leg : legs)
-            next.push_back(static_cast<std::size_t>(
-                std::lower_bound(leg.frames.begin(), leg.frames.end(), first,
-                                 [](const LegFrame& f, std::size_t k) { return static_cast<std::size_t>(f.frame) < k; }) -
-                leg.frames.begin()));
         for (std::size_t k = first; k < last; ++k) {
-            bool evaluated = false;
+            share.evaluate(static_cast<int>(k));
             for (std::size_t l = 0; l < legs.size(); ++l) {
-                if (next[l] >= legs[l].frames.size() || static_cast<std::size_t>(legs[l].frames[next[l]].frame) != k)
-                    continue;
-                if (!evaluated) share.evaluate(static_cast<int>(k));
-                evaluated = true;
-                LegFrame& f = legs[l].frames[next[l]++];
+                const ChainIndex& c = chains[l];
+                LegPose& p = legs[l].poses[k];
                 // A save bakes the figure's yaw into the root's own rotation:
-                // the parent's turn since the last fill is that yaw.
+                // the parent's turn since the last take is that yaw.
                 if (rebasing) {
-                    const Rotation3 baked = share.rotation(chains[l].parent) * f.parent.transposed();
-                    f.bakedYaw += std::atan2(baked.m[0][2], baked.m[0][0]) * kDegrees;
+                    const Rotation3 baked = share.rotation(c.parent) * rotation(p.parent).transposed();
+                    p.bakedYaw += std::atan2(baked.m[0][2], baked.m[0][0]) * kDegrees;
+                } else {
+                    p.bakedYaw = 0;
                 }
-                take(f, share, chains[l], legs[l], static_cast<int>(k));
+                store(p.parent, share.rotation(c.parent));
+                store(p.hip, share.rotation(c.hip));
+                store(p.knee, share.rotation(c.knee));
+                store(p.ankle, share.rotation(c.ankle));
+                store(p.hipAt, share.position(c.hip));
+                store(p.pointAt, share.position(c.point));
+                store(p.footLocal, share.rotation(c.ankle).transposed().apply(share.position(c.point) - share.position(c.ankle)));
+                const BVHNode* joints[kJoints] = {legs[l].chain.hip, legs[l].chain.knee, legs[l].chain.ankle};
+                for (std::size_t j = 0; j < kJoints; ++j) store(p.angles[j], anglesAt(joints[j], static_cast<int>(k)));
+                // The captured motion's own placement is its root sample, unturned.
+                if (tracks)
+                    (*tracks)[l][k] = (rootSample(figure, static_cast<int>(k)) + share.position(c.point)).toVector3();
             }
         }
     });
@@ -218,20 +204,15 @@ void FootPlanting::planLeg(Leg& leg, const std::vector<ContactRun>& runs, int fr
             }
         }
     }
-    leg.frames.reserve(static_cast<std::size_t>(std::count_if(owner.begin(), owner.end(), [](int o) { return o >= 0; })));
-    for (int k = 0; k < frames; ++k) {
-        if (owner[k] < 0) continue;
-        LegFrame& f = leg.frames.emplace_back();
-        f.frame = k;
-        f.plant = owner[k];
-        f.weight = weight[k];
-    }
+    leg.steps.reserve(static_cast<std::size_t>(std::count_if(owner.begin(), owner.end(), [](int o) { return o >= 0; })));
+    for (int k = 0; k < frames; ++k)
+        if (owner[k] >= 0) leg.steps.push_back({k, owner[k], weight[k]});
 }
 
-const FootPlanting::LegFrame& FootPlanting::middleOf(const Plant& plant) const {
+const FootPlanting::Step& FootPlanting::middleOf(const Plant& plant) const {
     const Leg& leg = legs[plant.foot];
-    return *std::lower_bound(leg.frames.begin(), leg.frames.end(), plant.run.middle(),
-                             [](const LegFrame& f, int k) { return f.frame < k; });
+    return *std::lower_bound(leg.steps.begin(), leg.steps.end(), plant.run.middle(),
+                             [](const Step& s, int k) { return s.frame < k; });
 }
 
 void FootPlanting::locate(const BVHFigure& figure) {
@@ -239,22 +220,31 @@ void FootPlanting::locate(const BVHFigure& figure) {
     plantYaws.clear();
     plantPositions.clear();
     for (Plant& plant : plants_) {
-        const LegFrame& middle = middleOf(plant);
+        const Step& middle = middleOf(plant);
+        const LegPose& pose = legs[plant.foot].poses[static_cast<std::size_t>(middle.frame)];
         const Placement placement(figure, middle.frame);
-        plantPositions.push_back(placement.toWorld(middle.pointAt));
+        plantPositions.push_back(placement.toWorld(vec(pose.pointAt)));
         plant.position = plantPositions.back().toVector3();
-        plantYaws.push_back(placement.yaw + middle.bakedYaw);
+        plantYaws.push_back(placement.yaw + pose.bakedYaw);
     }
 }
 
+namespace {
+void setAngles(Vector3& to, const double (&from)[3]) {
+    to.x = from[0];
+    to.y = from[1];
+    to.z = from[2];
+}
+}  // namespace
+
 void FootPlanting::restore(BVHFigure& figure) {
     if (!corrected || !holds(figure)) return;
-    for (const Leg& leg : legs)
-        for (const LegFrame& f : leg.frames) {
-            copyAngles(anglesAt(leg.chain.hip, f.frame), f.hipAngles);
-            copyAngles(anglesAt(leg.chain.knee, f.frame), f.kneeAngles);
-            copyAngles(anglesAt(leg.chain.ankle, f.frame), f.ankleAngles);
-        }
+    for (const Leg& leg : legs) {
+        const BVHNode* joints[kJoints] = {leg.chain.hip, leg.chain.knee, leg.chain.ankle};
+        for (const Step& s : leg.steps)
+            for (std::size_t j = 0; j < kJoints; ++j)
+                setAngles(anglesAt(joints[j], s.frame), leg.poses[static_cast<std::size_t>(s.frame)].angles[j]);
+    }
     corrected = false;
 }
 
@@ -272,11 +262,24 @@ void FootPlanting::apply(BVHFigure& figure) {
 // only its own frame's samples of its own leg's joints, so the shares never
 // meet.
 void FootPlanting::correctAll(BVHFigure& figure) const {
-    std::size_t legFrames = 0;
-    for (const Leg& leg : legs) legFrames = std::max(legFrames, leg.frames.size());
-    inShares(legFrames, [&](std::size_t first, std::size_t last) {
-        for (const Leg& leg : legs) correctRange(figure, leg, first, std::min(last, leg.frames.size()));
+    std::size_t steps = 0;
+    for (const Leg& leg : legs) steps = std::max(steps, leg.steps.size());
+    inShares(steps, [&](std::size_t first, std::size_t last) {
+        for (const Leg& leg : legs) correctRange(figure, leg, first, std::min(last, leg.steps.size()));
     });
+}
+
+void FootPlanting::takeFrame(const Leg& leg, const LegPose& pose, LegFrame& f) {
+    f.parent = rotation(pose.parent);
+    f.hip = rotation(pose.hip);
+    f.knee = rotation(pose.knee);
+    f.ankle = rotation(pose.ankle);
+    f.hipAt = vec(pose.hipAt);
+    f.kneeAt = f.hipAt + f.hip.apply(leg.kneeOffset);
+    f.ankleAt = f.kneeAt + f.knee.apply(leg.ankleOffset);
+    f.pointAt = vec(pose.pointAt);
+    f.footLocal = vec(pose.footLocal);
+    f.bakedYaw = pose.bakedYaw;
 }
 
 // The new rotations are turned into angles a block of frames at a time, so
@@ -288,15 +291,17 @@ void FootPlanting::correctRange(BVHFigure& figure, const Leg& leg, std::size_t f
     bool free[kBlock][kJoints];
     double y[kBlock * kPairs], x[kBlock * kPairs], radians[kBlock * kPairs];
     const BVHNode* joints[kJoints] = {leg.chain.hip, leg.chain.knee, leg.chain.ankle};
-    const int* axes[kJoints] = {leg.hipAxes, leg.kneeAxes, leg.ankleAxes};
+    LegFrame f;
     for (std::size_t start = first; start < last; start += kBlock) {
         const std::size_t n = std::min(kBlock, last - start);
         for (std::size_t b = 0; b < n; ++b) {
-            localRotations(figure, leg.frames[start + b], locals[b]);
+            const Step& step = leg.steps[start + b];
+            takeFrame(leg, leg.poses[static_cast<std::size_t>(step.frame)], f);
+            localRotations(figure, step, f, locals[b]);
             for (std::size_t j = 0; j < kJoints; ++j) {
                 double* py = y + b * kPairs + 3 * j;
                 double* px = x + b * kPairs + 3 * j;
-                free[b][j] = rotationTangents(axes[j], locals[b][j].m, py, px);
+                free[b][j] = rotationTangents(leg.axes[j], locals[b][j].m, py, px);
                 if (!free[b][j]) {  // decided apart; the pairs only filled in
                     std::fill(py, py + 3, 0.0);
                     std::fill(px, px + 3, 1.0);
@@ -305,16 +310,16 @@ void FootPlanting::correctRange(BVHFigure& figure, const Leg& leg, std::size_t f
         }
         arcTangents(y, x, radians, n * kPairs);
         for (std::size_t b = 0; b < n; ++b) {
-            const LegFrame& f = leg.frames[start + b];
-            const Vector3* captured[kJoints] = {&f.hipAngles, &f.kneeAngles, &f.ankleAngles};
+            const Step& step = leg.steps[start + b];
+            const LegPose& pose = leg.poses[static_cast<std::size_t>(step.frame)];
             for (std::size_t j = 0; j < kJoints; ++j) {
                 // Among equivalent angles, those nearest the captured ones.
-                Vector3& angles = anglesAt(joints[j], f.frame);
-                copyAngles(angles, *captured[j]);
+                Vector3& angles = anglesAt(joints[j], step.frame);
+                setAngles(angles, pose.angles[j]);
                 if (free[b][j])
-                    setRotationAnglesFrom(axes[j], radians + b * kPairs + 3 * j, angles);
+                    setRotationAnglesFrom(leg.axes[j], radians + b * kPairs + 3 * j, angles);
                 else
-                    setRotationAngles(axes[j], locals[b][j].m, angles);
+                    setRotationAngles(leg.axes[j], locals[b][j].m, angles);
             }
         }
     }
@@ -324,14 +329,15 @@ void FootPlanting::correctRange(BVHFigure& figure, const Leg& leg, std::size_t f
 // the ankle keeps its captured orientation, turned by the path's yaw at the
 // plant's middle frame instead of its own. The rotations of hip, knee and
 // ankle relative to their parents.
-void FootPlanting::localRotations(const BVHFigure& figure, const LegFrame& f, Rotation3 locals[kJoints]) const {
-    const Placement here(figure, f.frame);
-    const Vec3 held = here.toOwn(plantPositions[f.plant]);
-    const Vec3 target = f.pointAt + (held - f.pointAt) * f.weight;
+void FootPlanting::localRotations(const BVHFigure& figure, const Step& step, const LegFrame& f,
+                                  Rotation3 locals[kJoints]) const {
+    const Placement here(figure, step.frame);
+    const Vec3 held = here.toOwn(plantPositions[step.plant]);
+    const Vec3 target = f.pointAt + (held - f.pointAt) * step.weight;
     // The shorter way round: yaws differ by whole turns where headings wrap.
-    const double turn = std::remainder(plantYaws[f.plant] - (here.yaw + f.bakedYaw), 360.0);
-    const Rotation3 ankle = Rotation3::yaw(f.weight * turn) * f.ankle;
-    const Vec3 footFromAnkle = ankle.apply(f.ankle.transposed().apply(f.pointAt - f.ankleAt));
+    const double turn = std::remainder(plantYaws[step.plant] - (here.yaw + f.bakedYaw), 360.0);
+    const Rotation3 ankle = Rotation3::yaw(step.weight * turn) * f.ankle;
+    const Vec3 footFromAnkle = ankle.apply(f.footLocal);
     const LegTurns turns = solveLeg({f.hipAt, f.kneeAt, f.ankleAt}, target - footFromAnkle);
     const Rotation3 hip = turns.hip * f.hip;
     const Rotation3 knee = turns.knee * turns.hip * f.knee;

@@ -5,6 +5,7 @@
 #include "geometry/Vector3.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class BVHFigure;
@@ -67,21 +68,37 @@ public:
     const std::vector<Plant>& plants() const { return plants_; }
 
 private:
-    // One frame of one leg that a plant corrects, in the figure's own frame
-    // of reference (its placement and yaw at capture time taken out).
-    struct LegFrame {
+    static constexpr std::size_t kJoints = 3;  // hip, knee, ankle
+    // A leg at one frame as captured, in the figure's own frame of reference
+    // (its placement and yaw at capture time taken out). Plain doubles, left
+    // unset when allocated, so that the threads that take the frames are the
+    // first to touch their memory.
+    struct LegPose {
+        double parent[3][3], hip[3][3], knee[3][3], ankle[3][3];  // world rotations
+        double hipAt[3], pointAt[3];
+        double footLocal[3];  // the foot's point from the ankle, in the ankle's axes
+        double angles[kJoints][3];  // by axis, as captured
+        double bakedYaw;  // the yaw saves have baked into the root since the capture
+    };
+    // One frame of one leg that a plant corrects.
+    struct Step {
         int frame = 0;
         int plant = 0;
         double weight = 0;
-        Rotation3 parent, hip, knee, ankle;  // world rotations of the joints
-        Vec3 hipAt, kneeAt, ankleAt, pointAt;
-        Vector3 hipAngles, kneeAngles, ankleAngles;  // as captured
-        double bakedYaw = 0;  // the yaw saves have baked into the root since the capture
     };
     struct Leg {
         FootChain chain;
-        int hipAxes[3], kneeAxes[3], ankleAxes[3];
-        std::vector<LegFrame> frames;
+        int axes[kJoints][3];
+        Vec3 kneeOffset, ankleOffset;
+        std::vector<Step> steps;
+        std::unique_ptr<LegPose[]> poses;  // every frame of the clip
+    };
+    // The same as the leg correction reads it, knee and ankle placed along
+    // their bones as the chains place them.
+    struct LegFrame {
+        Rotation3 parent, hip, knee, ankle;
+        Vec3 hipAt, kneeAt, ankleAt, pointAt, footLocal;
+        double bakedYaw = 0;
     };
 
     struct ChainIndex {
@@ -90,14 +107,14 @@ private:
 
     std::vector<const BVHNode*> chainEnds() const;
     std::vector<ChainIndex> chainIndices(const ChainPose& pose) const;
-    static void take(LegFrame& f, const ChainPose& pose, const ChainIndex& c, const Leg& leg, int k);
-    void fill(const BVHFigure& figure, const ChainPose& pose, const std::vector<ChainIndex>& chains, bool rebasing);
+    void take(const BVHFigure& figure, const ChainPose& pose, bool rebasing,
+              std::vector<std::vector<Vector3>>* tracks);
     void planLeg(Leg& leg, const std::vector<ContactRun>& runs, int frames, double frameTime);
-    const LegFrame& middleOf(const Plant& plant) const;
+    const Step& middleOf(const Plant& plant) const;
     void correctAll(BVHFigure& figure) const;
-    static constexpr std::size_t kJoints = 3;  // hip, knee, ankle
     void correctRange(BVHFigure& figure, const Leg& leg, std::size_t first, std::size_t last) const;
-    void localRotations(const BVHFigure& figure, const LegFrame& f, Rotation3 locals[kJoints]) const;
+    static void takeFrame(const Leg& leg, const LegPose& pose, LegFrame& f);
+    void localRotations(const BVHFigure& figure, const Step& step, const LegFrame& f, Rotation3 locals[kJoints]) const;
     bool holds(const BVHFigure& figure) const;
 
     std::vector<Leg> legs;

@@ -45,6 +45,18 @@ struct Rotation3 {
         return t;
     }
 
+    // This rotation followed by the turn about the axis (0, 1, 2 for X, Y, Z)
+    // with the angle's sine s and cosine c, right-handed as glRotated turns:
+    // two columns mix. Each axis has its own columns, known when compiled.
+    void turnAbout(int axis, double s, double c) {
+        if (axis == 0)
+            mixColumns<1, 2>(s, c);
+        else if (axis == 1)
+            mixColumns<2, 0>(s, c);
+        else
+            mixColumns<0, 1>(s, c);
+    }
+
     // The turn by `degrees` about +Y, as glRotated(degrees, 0, 1, 0) turns.
     static Rotation3 yaw(double degrees);
     // The same from the angle's cosine and sine.
@@ -52,4 +64,14 @@ struct Rotation3 {
     // The smallest rotation that turns the direction of a into that of b
     // (a half turn about an axis perpendicular to a when they are opposite).
     static Rotation3 between(const Vec3& a, const Vec3& b);
+
+private:
+    template <int a, int b>
+    void mixColumns(double s, double c) {
+        for (auto& row : m) {
+            const double u = row[a], v = row[b];
+            row[a] = c * u + s * v;
+            row[b] = c * v - s * u;
+        }
+    }
 };
