@@ -5,9 +5,11 @@
 #include "bvh/LegSolver.h"
 #include "bvh/RootTurn.h"
 #include "geometry/ArcTangent.h"
+#include "geometry/SinCos.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <sched.h>
 #include <system_error>
 #include <thread>
@@ -69,7 +71,12 @@ bool hasAngles(const BVHNode* node, int frames) {
 }  // namespace
 
 Placement::Placement(const BVHFigure& figure, int k)
-    : at(figure.getRootPosition(k)), yaw(figure.adjustRotation ? figure.yawTrack[k].y : 0.0), turn(Rotation3::yaw(yaw)) {}
+    : at(figure.getRootPosition(k)), yaw(yawAt(figure, k)), turn(Rotation3::yaw(yaw)) {}
+
+Placement::Placement(const BVHFigure& figure, int k, double cosine, double sine)
+    : at(figure.getRootPosition(k)), yaw(yawAt(figure, k)), turn(Rotation3::yaw(cosine, sine)) {}
+
+double Placement::yawAt(const BVHFigure& figure, int k) { return figure.adjustRotation ? figure.yawTrack[k].y : 0.0; }
 
 void FootPlanting::forget() {
     legs.clear();
@@ -97,7 +104,7 @@ void FootPlanting::capture(BVHFigure& figure) {
         Leg leg{c, {}, Vec3(c.knee->offset), Vec3(c.ankle->offset), {}, {}};
         if (threeRotationAxes(c.hip->data.format, leg.axes[0]) && threeRotationAxes(c.knee->data.format, leg.axes[1]) &&
             threeRotationAxes(c.ankle->data.format, leg.axes[2])) {
-            leg.poses = std::make_unique_for_overwrite<LegPose[]>(static_cast<std::size_t>(frames));
+            leg.poses.reset(static_cast<LegPose*>(::operator new(sizeof(LegPose) * static_cast<std::size_t>(frames))));
             legs.push_back(std::move(leg));
         }
     }
@@ -135,15 +142,7 @@ std::vector<FootPlanting::ChainIndex> FootPlanting::chainIndices(const ChainPose
 }
 
 namespace {
-void store(double (&to)[3][3], const Rotation3& r) { std::copy(&r.m[0][0], &r.m[0][0] + 9, &to[0][0]); }
-void store(double (&to)[3], const Vec3& v) { to[0] = v.x, to[1] = v.y, to[2] = v.z; }
 void store(double (&to)[3], const Vector3& v) { to[0] = v.x, to[1] = v.y, to[2] = v.z; }
-Rotation3 rotation(const double (&m)[3][3]) {
-    Rotation3 r;
-    std::copy(&m[0][0], &m[0][0] + 9, &r.m[0][0]);
-    return r;
-}
-Vec3 vec(const double (&v)[3]) { return {v[0], v[1], v[2]}; }
 }  // namespace
 
 // Every leg at every frame as the figure is drawn now, in the figure's own
@@ -159,22 +158,20 @@ void FootPlanting::take(const BVHFigure& figure, const ChainPose& pose, bool reb
             share.evaluate(static_cast<int>(k));
             for (std::size_t l = 0; l < legs.size(); ++l) {
                 const ChainIndex& c = chains[l];
-                LegPose& p = legs[l].poses[k];
+                LegPose& p = rebasing ? legs[l].poses[k] : *new (&legs[l].poses[k]) LegPose{};
                 // A save bakes the figure's yaw into the root's own rotation:
                 // the parent's turn since the last take is that yaw.
                 if (rebasing) {
-                    const Rotation3 baked = share.rotation(c.parent) * rotation(p.parent).transposed();
+                    const Rotation3 baked = share.rotation(c.parent) * p.parent.transposed();
                     p.bakedYaw += std::atan2(baked.m[0][2], baked.m[0][0]) * kDegrees;
-                } else {
-                    p.bakedYaw = 0;
                 }
-                store(p.parent, share.rotation(c.parent));
-                store(p.hip, share.rotation(c.hip));
-                store(p.knee, share.rotation(c.knee));
-                store(p.ankle, share.rotation(c.ankle));
-                store(p.hipAt, share.position(c.hip));
-                store(p.pointAt, share.position(c.point));
-                store(p.footLocal, share.rotation(c.ankle).transposed().apply(share.position(c.point) - share.position(c.ankle)));
+                p.parent = share.rotation(c.parent);
+                p.hip = share.rotation(c.hip);
+                p.knee = share.rotation(c.knee);
+                p.ankle = share.rotation(c.ankle);
+                p.hipAt = share.position(c.hip);
+                p.pointAt = share.position(c.point);
+                p.footLocal = share.rotation(c.ankle).transposed().apply(share.position(c.point) - share.position(c.ankle));
                 const BVHNode* joints[kJoints] = {legs[l].chain.hip, legs[l].chain.knee, legs[l].chain.ankle};
                 for (std::size_t j = 0; j < kJoints; ++j) store(p.angles[j], anglesAt(joints[j], static_cast<int>(k)));
                 // The captured motion's own placement is its root sample, unturned.
@@ -223,7 +220,7 @@ void FootPlanting::locate(const BVHFigure& figure) {
         const Step& middle = middleOf(plant);
         const LegPose& pose = legs[plant.foot].poses[static_cast<std::size_t>(middle.frame)];
         const Placement placement(figure, middle.frame);
-        plantPositions.push_back(placement.toWorld(vec(pose.pointAt)));
+        plantPositions.push_back(placement.toWorld(pose.pointAt));
         plant.position = plantPositions.back().toVector3();
         plantYaws.push_back(placement.yaw + pose.bakedYaw);
     }
@@ -269,35 +266,29 @@ void FootPlanting::correctAll(BVHFigure& figure) const {
     });
 }
 
-void FootPlanting::takeFrame(const Leg& leg, const LegPose& pose, LegFrame& f) {
-    f.parent = rotation(pose.parent);
-    f.hip = rotation(pose.hip);
-    f.knee = rotation(pose.knee);
-    f.ankle = rotation(pose.ankle);
-    f.hipAt = vec(pose.hipAt);
-    f.kneeAt = f.hipAt + f.hip.apply(leg.kneeOffset);
-    f.ankleAt = f.kneeAt + f.knee.apply(leg.ankleOffset);
-    f.pointAt = vec(pose.pointAt);
-    f.footLocal = vec(pose.footLocal);
-    f.bakedYaw = pose.bakedYaw;
-}
-
-// The new rotations are turned into angles a block of frames at a time, so
-// that their arc tangents are taken together.
+// A block of frames at a time: the sines and cosines of their turns taken
+// together, and their new rotations turned into angles, so that their arc
+// tangents are taken together.
 void FootPlanting::correctRange(BVHFigure& figure, const Leg& leg, std::size_t first, std::size_t last) const {
     constexpr std::size_t kBlock = 64;
     constexpr std::size_t kPairs = 3 * kJoints;
     Rotation3 locals[kBlock][kJoints];
     bool free[kBlock][kJoints];
     double y[kBlock * kPairs], x[kBlock * kPairs], radians[kBlock * kPairs];
+    double degrees[2 * kBlock], sines[2 * kBlock], cosines[2 * kBlock];
     const BVHNode* joints[kJoints] = {leg.chain.hip, leg.chain.knee, leg.chain.ankle};
-    LegFrame f;
     for (std::size_t start = first; start < last; start += kBlock) {
         const std::size_t n = std::min(kBlock, last - start);
         for (std::size_t b = 0; b < n; ++b) {
             const Step& step = leg.steps[start + b];
-            takeFrame(leg, leg.poses[static_cast<std::size_t>(step.frame)], f);
-            localRotations(figure, step, f, locals[b]);
+            const Turns turns = turnsAt(figure, step, leg.poses[static_cast<std::size_t>(step.frame)].bakedYaw);
+            degrees[2 * b] = turns.figure;
+            degrees[2 * b + 1] = turns.ankle;
+        }
+        sinCosDegrees(degrees, sines, cosines, 2 * n);
+        for (std::size_t b = 0; b < n; ++b) {
+            const Step& step = leg.steps[start + b];
+            localRotations(figure, leg, step, sines + 2 * b, cosines + 2 * b, locals[b]);
             for (std::size_t j = 0; j < kJoints; ++j) {
                 double* py = y + b * kPairs + 3 * j;
                 double* px = x + b * kPairs + 3 * j;
@@ -325,20 +316,30 @@ void FootPlanting::correctRange(BVHFigure& figure, const Leg& leg, std::size_t f
     }
 }
 
+FootPlanting::Turns FootPlanting::turnsAt(const BVHFigure& figure, const Step& step, double bakedYaw) const {
+    const double yaw = Placement::yawAt(figure, step.frame);
+    // The shorter way round: yaws differ by whole turns where headings wrap.
+    const double turn = std::remainder(plantYaws[step.plant] - (yaw + bakedYaw), 360.0);
+    return {yaw, step.weight * turn};
+}
+
 // Hip and knee turned so that the foot's point reaches its blended target;
 // the ankle keeps its captured orientation, turned by the path's yaw at the
 // plant's middle frame instead of its own. The rotations of hip, knee and
-// ankle relative to their parents.
-void FootPlanting::localRotations(const BVHFigure& figure, const Step& step, const LegFrame& f,
-                                  Rotation3 locals[kJoints]) const {
-    const Placement here(figure, step.frame);
+// ankle relative to their parents. The sines and cosines are those of the
+// step's turns.
+void FootPlanting::localRotations(const BVHFigure& figure, const Leg& leg, const Step& step, const double* sines,
+                                  const double* cosines, Rotation3 locals[kJoints]) const {
+    const LegPose& f = leg.poses[static_cast<std::size_t>(step.frame)];
+    // Knee and ankle placed along their bones as the chains place them.
+    const Vec3 kneeAt = f.hipAt + f.hip.apply(leg.kneeOffset);
+    const Vec3 ankleAt = kneeAt + f.knee.apply(leg.ankleOffset);
+    const Placement here(figure, step.frame, cosines[0], sines[0]);
     const Vec3 held = here.toOwn(plantPositions[step.plant]);
     const Vec3 target = f.pointAt + (held - f.pointAt) * step.weight;
-    // The shorter way round: yaws differ by whole turns where headings wrap.
-    const double turn = std::remainder(plantYaws[step.plant] - (here.yaw + f.bakedYaw), 360.0);
-    const Rotation3 ankle = Rotation3::yaw(step.weight * turn) * f.ankle;
+    const Rotation3 ankle = Rotation3::yaw(cosines[1], sines[1]) * f.ankle;
     const Vec3 footFromAnkle = ankle.apply(f.footLocal);
-    const LegTurns turns = solveLeg({f.hipAt, f.kneeAt, f.ankleAt}, target - footFromAnkle);
+    const LegTurns turns = solveLeg({f.hipAt, kneeAt, ankleAt}, target - footFromAnkle);
     const Rotation3 hip = turns.hip * f.hip;
     const Rotation3 knee = turns.knee * turns.hip * f.knee;
     locals[0] = f.parent.transposed() * hip;

@@ -20,6 +20,10 @@ struct Placement {
     Rotation3 turn;
 
     Placement(const BVHFigure& figure, int k);
+    // The same with the yaw's cosine and sine already at hand.
+    Placement(const BVHFigure& figure, int k, double cosine, double sine);
+    // The yaw alone.
+    static double yawAt(const BVHFigure& figure, int k);
     Vec3 toWorld(const Vec3& own) const { return turn.apply(own) + at; }
     // The inverse turn is the transposed one.
     Vec3 toOwn(const Vec3& world) const {
@@ -70,15 +74,18 @@ public:
 private:
     static constexpr std::size_t kJoints = 3;  // hip, knee, ankle
     // A leg at one frame as captured, in the figure's own frame of reference
-    // (its placement and yaw at capture time taken out). Plain doubles, left
-    // unset when allocated, so that the threads that take the frames are the
-    // first to touch their memory.
+    // (its placement and yaw at capture time taken out).
     struct LegPose {
-        double parent[3][3], hip[3][3], knee[3][3], ankle[3][3];  // world rotations
-        double hipAt[3], pointAt[3];
-        double footLocal[3];  // the foot's point from the ankle, in the ankle's axes
+        Rotation3 parent, hip, knee, ankle;  // world rotations
+        Vec3 hipAt, pointAt;
+        Vec3 footLocal;  // the foot's point from the ankle, in the ankle's axes
         double angles[kJoints][3];  // by axis, as captured
         double bakedYaw;  // the yaw saves have baked into the root since the capture
+    };
+    // Room for a leg's poses, each made by the thread that takes it (so
+    // that its memory is first touched there).
+    struct Unmade {
+        void operator()(LegPose* p) const { ::operator delete(p); }
     };
     // One frame of one leg that a plant corrects.
     struct Step {
@@ -91,16 +98,8 @@ private:
         int axes[kJoints][3];
         Vec3 kneeOffset, ankleOffset;
         std::vector<Step> steps;
-        std::unique_ptr<LegPose[]> poses;  // every frame of the clip
+        std::unique_ptr<LegPose[], Unmade> poses;  // every frame of the clip
     };
-    // The same as the leg correction reads it, knee and ankle placed along
-    // their bones as the chains place them.
-    struct LegFrame {
-        Rotation3 parent, hip, knee, ankle;
-        Vec3 hipAt, kneeAt, ankleAt, pointAt, footLocal;
-        double bakedYaw = 0;
-    };
-
     struct ChainIndex {
         std::size_t parent, hip, knee, ankle, point;
     };
@@ -113,8 +112,14 @@ private:
     const Step& middleOf(const Plant& plant) const;
     void correctAll(BVHFigure& figure) const;
     void correctRange(BVHFigure& figure, const Leg& leg, std::size_t first, std::size_t last) const;
-    static void takeFrame(const Leg& leg, const LegPose& pose, LegFrame& f);
-    void localRotations(const BVHFigure& figure, const Step& step, const LegFrame& f, Rotation3 locals[kJoints]) const;
+    // The yaw turns a frame's correction needs, in degrees: the figure's, and
+    // the ankle's towards the plant's.
+    struct Turns {
+        double figure, ankle;
+    };
+    Turns turnsAt(const BVHFigure& figure, const Step& step, double bakedYaw) const;
+    void localRotations(const BVHFigure& figure, const Leg& leg, const Step& step, const double* sines,
+                        const double* cosines, Rotation3 locals[kJoints]) const;
     bool holds(const BVHFigure& figure) const;
 
     std::vector<Leg> legs;
