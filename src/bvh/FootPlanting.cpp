@@ -23,7 +23,7 @@ constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 // they are shared out among a few threads; a share of a few hundred takes
 // about a tenth of a millisecond, well above what starting a thread costs.
 constexpr std::size_t kItemsPerThread = 256;
-constexpr unsigned kMostThreads = 4;
+constexpr unsigned kMostThreads = 8;
 
 double smoothStep(double x) { return x * x * (3 - 2 * x); }
 
