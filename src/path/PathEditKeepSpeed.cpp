@@ -9,13 +9,16 @@
 #include "path/PathEdit.h"
 
 #include "bvh/BVHFigure.h"
+#include "geometry/ArcTangent.h"
 #include "path/ArcLengthTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+constexpr int kFramesPerBlock = 64;
 
 // Heading about the vertical axis in degrees, +Z is 0 and +X is +90, as
 // headingAngle measures it but at a fraction of its cost.
@@ -43,10 +46,20 @@ PathPlace placeAt(const std::vector<CubicSegment>& segments, const ArcLengthTabl
     return {end.plus(tangent.scaled((s - table.length()) / speed)), tangent};
 }
 
-// The horizontal unit direction of v, (0, 0, 1) for a vertical v.
+// The horizontal unit direction of v, (0, 0, 1) for a vertical v. A path's
+// tangent is far from overflow, so the plain root does what hypot would at a
+// fraction of its cost.
 Vector3 flatDirection(const Vector3& v) {
-    const double length = std::hypot(v.x, v.z);
+    const double length = std::sqrt(v.x * v.x + v.z * v.z);
     return length > 0 ? Vector3(v.x / length, 0, v.z / length) : Vector3(0, 0, 1);
+}
+
+// at += a - b, componentwise as Vector3's plus and minus compute it, without
+// their virtual calls in a loop over every frame.
+void addDifference(Vector3& at, const Vector3& a, const Vector3& b) {
+    at.x += a.x - b.x;
+    at.y += a.y - b.y;
+    at.z += a.z - b.z;
 }
 
 // The offset turned about +Y by the angle from direction `from` to `to`.
@@ -81,15 +94,29 @@ void PathEdit::applyKeepingSpeed() {
     const bool turnOffsets = figure.adjustOffsets && figure.adjustRotation;
     const Vector3 pivot = figure.root ? Vector3(figure.root->offset.x, 0, figure.root->offset.z) : Vector3();
     int step = 0;
-    for (int k = 0; k < frames; ++k) {
-        const PathPlace place = placeAt(segments, table, referenceDistances[k], step);
-        const Vector3 direction = flatDirection(place.tangent);
-        Vector3 at = place.point;
-        if (turnOffsets) {
-            const Vector3& offset = figure.offsetTrack[k];
-            at = at.plus(turnedOffset(offset, referenceDirections[k], direction).minus(offset));
+    // Frames go in blocks so that the headings of a block take one vector
+    // arc tangent pass.
+    std::array<PathPlace, kFramesPerBlock> places;
+    std::array<double, kFramesPerBlock> tangentX, tangentZ, headings;
+    for (int first = 0; first < frames; first += kFramesPerBlock) {
+        const int count = std::min(kFramesPerBlock, frames - first);
+        for (int i = 0; i < count; ++i) {
+            places[i] = placeAt(segments, table, referenceDistances[first + i], step);
+            tangentX[i] = places[i].tangent.x;
+            tangentZ[i] = places[i].tangent.z;
         }
-        if (figure.adjustRotation) at = at.plus(pivot.minus(turnedOffset(pivot, referenceDirections[k], direction)));
-        figure.placePathFrame(k, at, heading(place.tangent) - referenceHeadings[k]);
+        arcTangents(tangentX.data(), tangentZ.data(), headings.data(), static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const int k = first + i;
+            const Vector3 direction = flatDirection(places[i].tangent);
+            Vector3 at = places[i].point;
+            if (turnOffsets) {
+                const Vector3& offset = figure.offsetTrack[k];
+                addDifference(at, turnedOffset(offset, referenceDirections[k], direction), offset);
+            }
+            if (figure.adjustRotation)
+                addDifference(at, pivot, turnedOffset(pivot, referenceDirections[k], direction));
+            figure.placePathFrame(k, at, headings[i] * kDegrees - referenceHeadings[k]);
+        }
     }
 }
