@@ -116,9 +116,7 @@ void GSceneWindow::setAdjustRotation(bool on) {
 
 void GSceneWindow::setKeepFeetPlanted(bool on) {
     pathEdit.setKeepFeetPlanted(on);
-    if (figure.root) pathEdit.applyToFigure();
-    recordEdit();
-    damage(1);
+    reLayAsAnEdit();
 }
 
 void GSceneWindow::setShowPlants(bool on) {
@@ -149,9 +147,14 @@ void GSceneWindow::setFieldOfView(double degrees) {
     damage(1);
 }
 
-// The re-lay changes at once, without waiting for the next drag.
 void GSceneWindow::setKeepSpeed(bool on) {
     pathEdit.setKeepSpeed(on);
+    reLayAsAnEdit();
+}
+
+// A switch of the re-lay changes it at once, without waiting for the next
+// drag, as one undoable step.
+void GSceneWindow::reLayAsAnEdit() {
     if (figure.root) pathEdit.applyToFigure();
     recordEdit();
     damage(1);

@@ -176,6 +176,7 @@ private:
     void rebuildPath();
     void rescaleScene();
     void reLayIfItDependsOnAdjusting();
+    void reLayAsAnEdit();
     void applyUnitScale(double scale);
     void finishSave(const std::string& writtenName, RootSamples before);
     void replacePathPoints(const std::vector<Vector3>& positions);
