@@ -1,8 +1,9 @@
 // The pose of every frame of a 100,000-frame clip of a 31-joint skeleton
 // (root with six channels, the others with three rotations in mixed orders,
 // End Sites at the ends of the limbs), computed on the processor; and the
-// bounding box measured through it at every frame. Prints the median, the
-// fastest and the slowest of the repeats.
+// bounding box measured through it at every frame. The frames are posed as
+// one run and, as the drawing takes them, one call a frame. Prints the
+// median, the fastest and the slowest of the repeats.
 #include "BenchTiming.h"
 #include "bvh/BVHFigure.h"
 #include "bvh/FigurePose.h"
@@ -82,6 +83,22 @@ void fillMotion(BVHFigure& figure) {
     }
 }
 
+// Every coordinate of every node of every frame, summed in order: the same
+// whether the frames are posed as one run or one call a frame.
+double positionSum(const BVHFigure& figure, bool asARun) {
+    FigurePose pose;
+    double sum = 0;
+    auto add = [&](int, int) {
+        for (std::size_t i = 0; i < pose.size(); ++i) {
+            const Vector3 p = pose.position(i);
+            sum += p.x + p.y + p.z;
+        }
+    };
+    if (asARun) pose.evaluateFrames(figure, 0, kFrames, add);
+    for (int f = 0; !asARun && f < kFrames; ++f) add(f, pose.evaluate(figure, f));
+    return sum;
+}
+
 void print(const char* figure, const Times& t) {
     std::printf("BENCH|%s|%.2f|ms\n", figure, t.median);
     std::printf("BENCH|%s, fastest of %d|%.2f|ms\n", figure, kRepeats, t.fastest);
@@ -97,12 +114,15 @@ int main() {
     FigurePose pose;
     double sum = 0;  // keeps the work observable
     const Times poses = timesMs([&] {
+              pose.evaluateFrames(figure, 0, kFrames, [&](int, int) { sum += pose.position(pose.size() - 1).y; });
+          }, kRepeats);
+    print("pose of every frame, 100,000 frames x 31 joints", poses);
+    print("pose of every frame, one evaluate call a frame", timesMs([&] {
               for (int f = 0; f < kFrames; ++f) {
                   pose.evaluate(figure, f);
                   sum += pose.position(pose.size() - 1).y;
               }
-          }, kRepeats);
-    print("pose of every frame, 100,000 frames x 31 joints", poses);
+          }, kRepeats));
     BoundBox box;
     print("bound box of every frame, 100,000 frames x 31 joints", timesMs([&] {
               for (int f = 0; f < kFrames; ++f) {
@@ -122,5 +142,7 @@ int main() {
     print("baseline: std::sin and std::cos of every angle of the clip", library);
     std::printf("BENCH|pose of every frame over the baseline, medians|%.3f|ratio\n", poses.median / library.median);
     std::fprintf(stderr, "nodes per pose: %zu, checksum %g\n", pose.size(), sum);
+    std::fprintf(stderr, "every position summed: %.17g as a run, %.17g one call a frame\n", positionSum(figure, true),
+                 positionSum(figure, false));
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "geometry/BoundBox.h"
 #include "geometry/SinCos.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -17,11 +18,14 @@ int rotationStatus(const DataContainer& data, int frameIndex) {
     return 0;
 }
 // Poses are mostly taken frame after frame; each joint's samples are a stream
-// of their own, more than the processor follows by itself.
-void prefetchAhead(const std::vector<Vector3>& samples, int frameIndex) {
+// of their own, more than the processor follows by itself: the next frames'
+// samples are asked for ahead.
+template <class Source>
+void prefetchAhead(const Source& source, std::size_t start, std::size_t end) {
     constexpr std::size_t kAhead = 16;
-    const std::size_t ahead = static_cast<std::size_t>(frameIndex) + kAhead;
-    if (ahead < samples.size()) __builtin_prefetch(&samples[ahead]);
+    constexpr std::size_t kLine = 64 / sizeof(Vector3);
+    const std::size_t last = std::min(end + kAhead, source.count);
+    for (std::size_t f = start + kAhead; f < last; f += kLine) __builtin_prefetch(&source.samples[f]);
 }
 }  // namespace
 
@@ -44,51 +48,91 @@ int FigurePose::evaluate(const BVHFigure& figure, int frameIndex) {
     failure_ = 0;
     if (!figure.root) return kCodeNoRoot;
     if (frameIndex < 0 || frameIndex >= figure.numFrames) return kCodeFrameOutOfRange;
-    if (!plan_.startsAt(figure.root.get()) || !gatherAngles(frameIndex)) {
-        plan_.build(*figure.root);
-        gatherAngles(frameIndex);
-    }
-    size_ = plan_.steps().size();
-    angles_.back() = figure.adjustRotation ? figure.yawTrack[frameIndex].y : 0.0;
-    sinCosDegrees(angles_.data(), sines_.data(), cosines_.data(), angles_.size());
-    compose(figure.getRootPosition(frameIndex), figure.adjustRotation);
+    preparePlan(*figure.root);
+    poseBlock(figure, frameIndex, 1);
+    composeFrame(figure, frameIndex, 0);
     return failure_;
 }
 
-// Checks the plan on the way, step by step: false as soon as the tree is not
-// the planned one. A joint that cannot be turned at the frame gets angles of
-// zero, whose turns leave the columns as they are. The figure's yaw comes
-// last.
-bool FigurePose::gatherAngles(int frameIndex) {
+bool FigurePose::beginRun(const BVHFigure& figure, int& first, int& end) {
+    size_ = 0;
     failedNode_ = kNoNode;
     failure_ = 0;
+    first = std::max(first, 0);
+    end = std::min(end, figure.numFrames);
+    if (!figure.root || first >= end) return false;
+    preparePlan(*figure.root);
+    return true;
+}
+
+void FigurePose::preparePlan(const BVHNode& root) {
+    if (!plan_.startsAt(&root) || !noteSources()) {
+        plan_.build(root);
+        sources_.resize(plan_.jointCount());
+        noteSources();
+    }
+    size_ = plan_.steps().size();
     const std::size_t count = 3 * plan_.jointCount() + 1;
-    angles_.resize(count);
-    sines_.resize(count);
-    cosines_.resize(count);
+    angles_.resize(kBlockFrames * count);
+    sines_.resize(kBlockFrames * count);
+    cosines_.resize(kBlockFrames * count);
+    worlds_.resize(size_ + 1);
+}
+
+// False as soon as the tree is not the planned one.
+bool FigurePose::noteSources() {
     const PosePlan::Step* steps = plan_.steps().data();
-    const std::size_t n = plan_.steps().size();
-    double* __restrict out = angles_.data();
-    const auto frame = static_cast<std::size_t>(frameIndex);
-    for (std::size_t i = 0; i < n; ++i) {
+    Source* sources = sources_.data();
+    for (std::size_t i = 0; i < plan_.steps().size(); ++i) {
         if (!plan_.holds(i)) return false;
         const PosePlan::Step& step = steps[i];
         if (step.joint < 0) continue;
         const std::vector<Vector3>& rotations = step.node->data.rotations;
-        const int status = frame < rotations.size() ? step.status : kCodeFrameOutOfRange;
-        double* angles = out + 3 * static_cast<std::size_t>(step.joint);
-        if (status == 0) {
-            prefetchAhead(rotations, frameIndex);
-            std::memcpy(angles, &rotations[frame].x, 3 * sizeof(double));
-            continue;
-        }
-        angles[0] = angles[1] = angles[2] = 0.0;
-        if (failure_ == 0) {
-            failure_ = status;
-            failedNode_ = i;
-        }
+        sources[step.joint] = {rotations.data(), rotations.size(), i, step.status};
     }
     return true;
+}
+
+void FigurePose::poseBlock(const BVHFigure& figure, int first, int frames) {
+    const std::size_t count = 3 * sources_.size() + 1;
+    gatherAngles(figure, first, frames);
+    sinCosDegrees(angles_.data(), sines_.data(), cosines_.data(), frames * count);
+}
+
+void FigurePose::composeFrame(const BVHFigure& figure, int first, int k) {
+    failure_ = failures_[k].code;
+    failedNode_ = failures_[k].node;
+    const std::size_t at = k * (3 * sources_.size() + 1);
+    compose(figure, first + k, &sines_[at], &cosines_[at]);
+}
+
+// Joint after joint, each one's samples read in a row. A joint that cannot
+// be turned at a frame gets angles of zero there, whose turns leave the
+// columns as they are.
+void FigurePose::gatherAngles(const BVHFigure& figure, int first, int frames) {
+    const std::size_t joints = sources_.size();
+    const std::size_t count = 3 * joints + 1;
+    const auto start = static_cast<std::size_t>(first);
+    const auto end = start + static_cast<std::size_t>(frames);
+    double* __restrict angles = angles_.data();
+    for (int k = 0; k < frames; ++k) failures_[k] = {kNoNode, 0};
+    for (std::size_t j = 0; j < joints; ++j) {
+        const Source& source = sources_[j];
+        prefetchAhead(source, start, end);
+        double* out = angles + 3 * j;
+        for (std::size_t f = start; f < end; ++f, out += count) {
+            const int status = f < source.count ? source.status : kCodeFrameOutOfRange;
+            if (status == 0) {
+                std::memcpy(out, &source.samples[f].x, 3 * sizeof(double));
+                continue;
+            }
+            out[0] = out[1] = out[2] = 0.0;
+            Failure& failure = failures_[f - start];
+            if (failure.code == 0) failure = {source.step, status};
+        }
+    }
+    for (std::size_t f = start; f < end; ++f)
+        angles[(f - start) * count + 3 * joints] = figure.adjustRotation ? figure.yawTrack[f].y : 0.0;
 }
 
 namespace {
@@ -128,38 +172,44 @@ inline void turnInOrder(Axes& a, const double* s, const double* c) {
 }
 }  // namespace
 
+namespace {
+void load(Axes& a, Lanes& t, const double (&columns)[4][4]) {
+    std::memcpy(&a.x, columns[0], sizeof(Lanes));
+    std::memcpy(&a.y, columns[1], sizeof(Lanes));
+    std::memcpy(&a.z, columns[2], sizeof(Lanes));
+    std::memcpy(&t, columns[3], sizeof(Lanes));
+}
+void store(const Axes& a, const Lanes& t, double (&columns)[4][4]) {
+    std::memcpy(columns[0], &a.x, sizeof(Lanes));
+    std::memcpy(columns[1], &a.y, sizeof(Lanes));
+    std::memcpy(columns[2], &a.z, sizeof(Lanes));
+    std::memcpy(columns[3], &t, sizeof(Lanes));
+}
+}  // namespace
+
 // Each node's transform is its parent's times T(offset), turned about each
 // of its axes in channel order as glRotated turns the matrix: a turn mixes
 // two of the three columns, four doubles at a time.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
-void FigurePose::compose(const Vector3& placement, bool yawed) {
-    const std::vector<PosePlan::Step>& plan = plan_.steps();
-    worlds_.resize(plan.size() + 1);
-    Axes placed{Lanes{1, 0, 0, 0}, Lanes{0, 1, 0, 0}, Lanes{0, 0, 1, 0}};
-    if (yawed) turnAbout<1>(placed, sines_.back(), cosines_.back());
-    const Lanes at = {placement.x, placement.y, placement.z, 1};
+void FigurePose::compose(const BVHFigure& figure, int frameIndex, const double* __restrict sines,
+                         const double* __restrict cosines) {
+    const Vector3 placement = figure.getRootPosition(frameIndex);
+    const std::size_t yaw = 3 * sources_.size();
+    // The last node's columns, which most nodes, listed right after their
+    // parent, take up from the registers.
+    Axes a{Lanes{1, 0, 0, 0}, Lanes{0, 1, 0, 0}, Lanes{0, 0, 1, 0}};
+    if (figure.adjustRotation) turnAbout<1>(a, sines[yaw], cosines[yaw]);
+    Lanes t = {placement.x, placement.y, placement.z, 1};
     Columns* __restrict worlds = worlds_.data();
-    std::memcpy(worlds[0].columns[0], &placed.x, sizeof(Lanes));
-    std::memcpy(worlds[0].columns[1], &placed.y, sizeof(Lanes));
-    std::memcpy(worlds[0].columns[2], &placed.z, sizeof(Lanes));
-    std::memcpy(worlds[0].columns[3], &at, sizeof(Lanes));
+    store(a, t, worlds[0].columns);
 
-    const PosePlan::Step* steps = plan.data();
-    const double* __restrict sines = sines_.data();
-    const double* __restrict cosines = cosines_.data();
-    const std::size_t n = plan.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    const PosePlan::Step* steps = plan_.steps().data();
+    for (std::size_t i = 0; i < size_; ++i) {
         const PosePlan::Step& step = steps[i];
         // kNoNode + 1 wraps to the placement's slot.
-        const Columns& parent = worlds[step.parent + 1];
-        Axes a;
-        Lanes t;
-        std::memcpy(&a.x, parent.columns[0], sizeof(Lanes));
-        std::memcpy(&a.y, parent.columns[1], sizeof(Lanes));
-        std::memcpy(&a.z, parent.columns[2], sizeof(Lanes));
-        std::memcpy(&t, parent.columns[3], sizeof(Lanes));
+        if (step.parent + 1 != i) load(a, t, worlds[step.parent + 1].columns);
         const Vector3& offset = step.node->offset;
         t = a.x * offset.x + a.y * offset.y + a.z * offset.z + t;
         const std::size_t first = step.joint < 0 ? 0 : 3 * static_cast<std::size_t>(step.joint);
@@ -178,11 +228,7 @@ void FigurePose::compose(const Vector3& placement, bool yawed) {
                     turnAbout(static_cast<int>(r.axis), a, sines[r.angle], cosines[r.angle]);
                 }
         }
-        Columns& world = worlds[i + 1];
-        std::memcpy(world.columns[0], &a.x, sizeof(Lanes));
-        std::memcpy(world.columns[1], &a.y, sizeof(Lanes));
-        std::memcpy(world.columns[2], &a.z, sizeof(Lanes));
-        std::memcpy(world.columns[3], &t, sizeof(Lanes));
+        store(a, t, worlds[i + 1].columns);
     }
 }
 

@@ -16,6 +16,13 @@
 // a leaf (which the drawing does not rotate) only its offset. The tree is
 // flattened once and checked, not walked, on later calls. Evaluating
 // allocates only while the tree grows beyond what the object has seen.
+//
+// A caller that walks many frames poses them as one run, the tree checked
+// once for all of them:
+//
+//     pose.evaluateFrames(figure, 0, figure.numFrames, [&](int frame, int code) {
+//         use(frame, pose.position(i));     // this frame's pose
+//     });
 
 #include "bvh/BVHNode.h"
 #include "bvh/PosePlan.h"
@@ -38,6 +45,24 @@ public:
     // such joint, where the drawing stops with that code.
     int evaluate(const BVHFigure& figure, int frameIndex);
 
+    // Poses the frames first to end - 1 of the clip in turn and, after each,
+    // calls use(frameIndex, code) with this object holding that frame's pose
+    // and code as evaluate(figure, frameIndex) would leave them. use must
+    // neither change the figure nor pose with this object. Frames outside the
+    // clip are left out.
+    template <class Use>
+    void evaluateFrames(const BVHFigure& figure, int first, int end, Use&& use) {
+        if (!beginRun(figure, first, end)) return;
+        for (int block = first; block < end; block += kBlockFrames) {
+            const int frames = end - block < kBlockFrames ? end - block : kBlockFrames;
+            poseBlock(figure, block, frames);
+            for (int k = 0; k < frames; ++k) {
+                composeFrame(figure, block, k);
+                use(block + k, failure_);
+            }
+        }
+    }
+
     std::size_t size() const { return size_; }
     const BVHNode& node(std::size_t i) const { return *plan_.steps()[i].node; }
     // The parent's index, kNoNode for the root.
@@ -59,20 +84,49 @@ private:
     struct alignas(32) Columns {
         double columns[4][4];
     };
+    // Where a joint's rotation samples are, and its planned step.
+    struct Source {
+        const Vector3* samples;
+        std::size_t count;
+        std::size_t step;
+        int status;
+    };
+    // The first node a frame could not turn, and the code.
+    struct Failure {
+        std::size_t node;
+        int code;
+    };
+    // Frames whose angles, sines and cosines are taken together in a run.
+    static constexpr int kBlockFrames = 4;
 
-    bool gatherAngles(int frameIndex);
-    // The figure placed at placement, turned by its yaw when yawed.
-    void compose(const Vector3& placement, bool yawed);
+    // Checks the plan (making it again when the tree changed) and notes each
+    // joint's samples.
+    void preparePlan(const BVHNode& root);
+    bool noteSources();
+    bool beginRun(const BVHFigure& figure, int& first, int& end);
+    // The angles of frames first to first + frames - 1, at most a block, and
+    // their sines and cosines.
+    void poseBlock(const BVHFigure& figure, int first, int frames);
+    // Every joint's X, Y and Z angles at each frame of the block, the
+    // figure's yaw last, and the failures.
+    void gatherAngles(const BVHFigure& figure, int first, int frames);
+    // Frame first + k of the block: its transforms and code.
+    void composeFrame(const BVHFigure& figure, int first, int k);
+    // The figure placed and turned by its yaw as the figure's switches say,
+    // then every node down the list.
+    void compose(const BVHFigure& figure, int frameIndex, const double* sines, const double* cosines);
 
     PosePlan plan_;
+    std::vector<Source> sources_;
     std::size_t size_ = 0;
-    // The figure's placement, then every node's transform.
+    // The figure's placement, then every node's transform, for one frame.
     std::vector<Columns> worlds_;
-    // Every joint's X, Y and Z angles at the frame and the figure's yaw, and
-    // their sines and cosines, taken together.
+    // Every angle of a block of frames, a frame after the other, and their
+    // sines and cosines, taken together.
     std::vector<double> angles_;
     std::vector<double> sines_;
     std::vector<double> cosines_;
+    Failure failures_[kBlockFrames] = {};
     std::size_t failedNode_ = kNoNode;
     int failure_ = 0;
 };

@@ -152,12 +152,14 @@ double SkateSum::percentOf(double figureHeight) const {
 std::vector<std::vector<Vector3>> footTracks(const BVHFigure& figure, const std::vector<FootChain>& feet) {
     std::vector<std::vector<Vector3>> tracks(feet.size());
     FigurePose pose;
-    std::unordered_map<const BVHNode*, std::size_t> index;
-    for (int k = 0; k < figure.numFrames; ++k) {
-        pose.evaluate(figure, k);
-        if (index.empty())
+    std::vector<std::size_t> points;
+    pose.evaluateFrames(figure, 0, figure.numFrames, [&](int, int) {
+        if (points.size() != feet.size()) {
+            std::unordered_map<const BVHNode*, std::size_t> index;
             for (std::size_t i = 0; i < pose.size(); ++i) index[&pose.node(i)] = i;
-        for (std::size_t f = 0; f < feet.size(); ++f) tracks[f].push_back(pose.position(index.at(feet[f].point)));
-    }
+            for (const FootChain& foot : feet) points.push_back(index.at(foot.point));
+        }
+        for (std::size_t f = 0; f < feet.size(); ++f) tracks[f].push_back(pose.position(points[f]));
+    });
     return tracks;
 }

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 int allocations = 0;
@@ -127,18 +129,34 @@ TEST(FigurePose, NodesComeInFileOrderWithEndSitesUnturned) {
 }
 
 namespace {
-void expectLikeAFreshPose(FigurePose& reused, const BVHFigure& f) {
+// The pose and code a new pose gives for the frame, to the last bit.
+void expectAsAFreshPose(const FigurePose& got, int code, const BVHFigure& f, int frame) {
     FigurePose fresh;
-    EXPECT_EQ(reused.evaluate(f, 0), fresh.evaluate(f, 0));
-    ASSERT_EQ(reused.size(), fresh.size());
-    EXPECT_EQ(reused.failedNode(), fresh.failedNode());
+    EXPECT_EQ(code, fresh.evaluate(f, frame));
+    ASSERT_EQ(got.size(), fresh.size());
+    EXPECT_EQ(got.failedNode(), fresh.failedNode());
     for (std::size_t i = 0; i < fresh.size(); ++i) {
-        EXPECT_EQ(&reused.node(i), &fresh.node(i)) << i;
-        EXPECT_EQ(reused.parent(i), fresh.parent(i)) << i;
-        const RigidTransform a = reused.transform(i), b = fresh.transform(i);
+        EXPECT_EQ(&got.node(i), &fresh.node(i)) << i;
+        EXPECT_EQ(got.parent(i), fresh.parent(i)) << i;
+        const RigidTransform a = got.transform(i), b = fresh.transform(i);
         for (int k = 0; k < 9; ++k) EXPECT_EQ(a.r[k], b.r[k]) << i;
         for (int k = 0; k < 3; ++k) EXPECT_EQ(a.t[k], b.t[k]) << i;
     }
+}
+
+void expectLikeAFreshPose(FigurePose& reused, const BVHFigure& f) {
+    const int code = reused.evaluate(f, 0);
+    expectAsAFreshPose(reused, code, f, 0);
+}
+
+// The same through a run of frames.
+void expectRunLikeFreshPoses(FigurePose& reused, const BVHFigure& f) {
+    int frames = 0;
+    reused.evaluateFrames(f, 0, f.numFrames, [&](int frame, int code) {
+        EXPECT_EQ(frame, frames++);
+        expectAsAFreshPose(reused, code, f, frame);
+    });
+    EXPECT_EQ(frames, f.numFrames);
 }
 }  // namespace
 
@@ -168,16 +186,116 @@ TEST(FigurePose, ReusedPoseFollowsEveryChangeOfTheTree) {
              int index = 0;
              ASSERT_EQ(readFrame(FrameReader::Line, *f.root, StrVec{"90"}, index), 0);
          }},
+        {"more channels", [](BVHFigure& f) {
+             DataFormat& format = f.root->children[0]->data.format;
+             format.channels[1] = {ROTATE, 0, true};
+             format.numChannels = 2;
+             f.root->children[0]->data.rotations[0] = Vector3(90, 0, 0);
+         }},
+        {"samples moved", [](BVHFigure& f) {
+             std::vector<Vector3>& samples = f.root->data.rotations;
+             std::vector<Vector3> moved(samples.size(), Vector3(0, 30, 60));
+             samples.swap(moved);
+         }},
+        {"offset moved", [](BVHFigure& f) { f.root->children[0]->offset = Vector3(0, 5, 1); }},
     };
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);
         BVHFigure f;
         makeFigure(f, {"CHANNELS", "2", "Zrotation", "Xrotation"}, FrameReader::Line);
         addChild(*f.root, {-1, 0, 0}, {});
-        FigurePose reused;
+        FigurePose reused, reusedForARun;
         ASSERT_EQ(reused.evaluate(f, 0), 0);
+        ASSERT_EQ(reusedForARun.evaluate(f, 0), 0);
         change(f);
         expectLikeAFreshPose(reused, f);
+        expectRunLikeFreshPoses(reusedForARun, f);
+    }
+}
+
+namespace {
+// A root with translations and Z, Y, X rotations, two legs turned in other
+// orders with End Sites at their ends; every frame turned, placed, swayed
+// and yawed differently.
+struct MovingFigure {
+    static constexpr int kFrames = 11;
+    BVHFigure f;
+    BVHNode* knee = nullptr;
+    BVHNode* right = nullptr;
+    MovingFigure() {
+        f.root = std::make_unique<BVHNode>();
+        EXPECT_EQ(f.root->data.setSchema({"CHANNELS", "6", "Xposition", "Yposition", "Zposition", "Zrotation",
+                                          "Yrotation", "Xrotation"}),
+                  0);
+        BVHNode* left = addChild(*f.root, {1, 0, 0}, {"CHANNELS", "3", "Xrotation", "Yrotation", "Zrotation"});
+        knee = addChild(*left, {0, -2, 0}, {"CHANNELS", "2", "Zrotation", "Xrotation"});
+        addChild(*knee, {0, -2, 1}, {});
+        right = addChild(*f.root, {-1, 0, 0}, {"CHANNELS", "3", "Yrotation", "Zrotation", "Xrotation"});
+        addChild(*right, {0, -3, 0}, {});
+        for (BVHNode* joint : {f.root.get(), left, knee, right}) joint->data.rotations.resize(kFrames);
+        f.numFrames = kFrames;
+        f.resizeTracks(kFrames);
+        for (int k = 0; k < kFrames; ++k) {
+            double j = 1;
+            for (BVHNode* joint : {f.root.get(), left, knee, right}) {
+                joint->data.rotations[k] = Vector3(37.0 * k + j, -23.0 * k, 11.0 * k * j);
+                ++j;
+            }
+            f.placementTrack[k] = Vector3(k, 0.5 * k, -k);
+            f.offsetTrack[k] = Vector3(0.1 * k, 1, 0);
+            f.yawTrack[k].setY(13.0 * k);
+        }
+    }
+};
+}  // namespace
+
+// A run poses each frame of its range within the clip, in order, as a pose
+// of that one frame does: turned or not, with joints that cannot be turned
+// at some frames.
+TEST(FigurePose, RunOfFramesPosesEachAsEvaluatingItAlone) {
+    using Change = void (*)(MovingFigure&);
+    constexpr std::size_t none = FigurePose::kNoNode;
+    struct Case {
+        const char* name;
+        Change change;
+        // The first joint that cannot be turned, and the code, before frame
+        // 6 and from it on: the knee is node 2, the right leg node 4.
+        std::size_t failedBefore;
+        int codeBefore;
+        std::size_t failedFrom;
+        int codeFrom;
+    };
+    const Case cases[] = {
+        {"every joint turned", [](MovingFigure&) {}, none, 0, none, 0},
+        {"samples ending early", [](MovingFigure& m) { m.knee->data.rotations.resize(6); }, none, 0, 2, 15},
+        {"channel without an axis", [](MovingFigure& m) { m.right->data.format.channels[1].axis = 7; }, 4, 16, 4,
+         16},
+        {"both", [](MovingFigure& m) {
+             m.knee->data.rotations.resize(6);
+             m.right->data.format.channels[1].axis = 7;
+         }, 4, 16, 2, 15},
+    };
+    const std::pair<int, int> ranges[] = {{0, MovingFigure::kFrames}, {3, 9}, {-4, 15}, {5, 5}};
+    for (const Case& c : cases) {
+        for (bool adjust : {false, true}) {
+            for (const auto& [first, end] : ranges) {
+                SCOPED_TRACE(std::string(c.name) + (adjust ? ", adjusted, " : ", ") + std::to_string(first) +
+                             " to " + std::to_string(end));
+                MovingFigure m;
+                c.change(m);
+                m.f.setAdjustOffsets(adjust);
+                m.f.setAdjustRotation(adjust);
+                FigurePose pose;
+                int next = std::max(first, 0);
+                pose.evaluateFrames(m.f, first, end, [&](int frame, int code) {
+                    EXPECT_EQ(frame, next++);
+                    EXPECT_EQ(code, frame < 6 ? c.codeBefore : c.codeFrom) << frame;
+                    EXPECT_EQ(pose.failedNode(), frame < 6 ? c.failedBefore : c.failedFrom) << frame;
+                    expectAsAFreshPose(pose, code, m.f, frame);
+                });
+                EXPECT_EQ(next, std::max(std::min(end, MovingFigure::kFrames), std::max(first, 0)));
+            }
+        }
     }
 }
 
