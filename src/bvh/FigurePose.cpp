@@ -50,7 +50,7 @@ int FigurePose::evaluate(const BVHFigure& figure, int frameIndex) {
     if (frameIndex < 0 || frameIndex >= figure.numFrames) return kCodeFrameOutOfRange;
     preparePlan(*figure.root);
     poseBlock(figure, frameIndex, 1);
-    composeFrame(figure, frameIndex, 0);
+    show(0);
     return failure_;
 }
 
@@ -76,7 +76,7 @@ void FigurePose::preparePlan(const BVHNode& root) {
     angles_.resize(kBlockFrames * count);
     sines_.resize(kBlockFrames * count);
     cosines_.resize(kBlockFrames * count);
-    worlds_.resize(size_ + 1);
+    worlds_.resize(kBlockFrames * (size_ + 1));
 }
 
 // False as soon as the tree is not the planned one.
@@ -97,13 +97,14 @@ void FigurePose::poseBlock(const BVHFigure& figure, int first, int frames) {
     const std::size_t count = 3 * sources_.size() + 1;
     gatherAngles(figure, first, frames);
     sinCosDegrees(angles_.data(), sines_.data(), cosines_.data(), frames * count);
+    if (frames == 2) composeTwo(figure, first);
+    else composeOne(figure, first);
 }
 
-void FigurePose::composeFrame(const BVHFigure& figure, int first, int k) {
+void FigurePose::show(int k) {
     failure_ = failures_[k].code;
     failedNode_ = failures_[k].node;
-    const std::size_t at = k * (3 * sources_.size() + 1);
-    compose(figure, first + k, &sines_[at], &cosines_[at]);
+    shown_ = static_cast<std::size_t>(k) * (size_ + 1);
 }
 
 // Joint after joint, each one's samples read in a row. A joint that cannot
@@ -170,9 +171,7 @@ inline void turnInOrder(Axes& a, const double* s, const double* c) {
     turnAbout<B>(a, s[B], c[B]);
     turnAbout<C>(a, s[C], c[C]);
 }
-}  // namespace
 
-namespace {
 void load(Axes& a, Lanes& t, const double (&columns)[4][4]) {
     std::memcpy(&a.x, columns[0], sizeof(Lanes));
     std::memcpy(&a.y, columns[1], sizeof(Lanes));
@@ -185,56 +184,100 @@ void store(const Axes& a, const Lanes& t, double (&columns)[4][4]) {
     std::memcpy(columns[2], &a.z, sizeof(Lanes));
     std::memcpy(columns[3], &t, sizeof(Lanes));
 }
-}  // namespace
+
+// One frame's transforms as they are composed down the list: the last
+// node's columns, which most nodes, listed right after their parent, take up
+// from the registers, and the frame's sines and cosines.
+struct Composing {
+    Axes a;
+    Lanes t;
+    const double* __restrict sines;
+    const double* __restrict cosines;
+};
+
+// The figure placed and turned by its yaw as the figure's switches say.
+inline Composing placed(const BVHFigure& figure, int frameIndex, const double* sines, const double* cosines,
+                        std::size_t yaw) {
+    const Vector3 placement = figure.getRootPosition(frameIndex);
+    Composing c{{Lanes{1, 0, 0, 0}, Lanes{0, 1, 0, 0}, Lanes{0, 0, 1, 0}},
+                Lanes{placement.x, placement.y, placement.z, 1}, sines, cosines};
+    if (figure.adjustRotation) turnAbout<1>(c.a, sines[yaw], cosines[yaw]);
+    return c;
+}
 
 // Each node's transform is its parent's times T(offset), turned about each
 // of its axes in channel order as glRotated turns the matrix: a turn mixes
 // two of the three columns, four doubles at a time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-void FigurePose::compose(const BVHFigure& figure, int frameIndex, const double* __restrict sines,
-                         const double* __restrict cosines) {
-    const Vector3 placement = figure.getRootPosition(frameIndex);
-    const std::size_t yaw = 3 * sources_.size();
-    // The last node's columns, which most nodes, listed right after their
-    // parent, take up from the registers.
-    Axes a{Lanes{1, 0, 0, 0}, Lanes{0, 1, 0, 0}, Lanes{0, 0, 1, 0}};
-    if (figure.adjustRotation) turnAbout<1>(a, sines[yaw], cosines[yaw]);
-    Lanes t = {placement.x, placement.y, placement.z, 1};
-    Columns* __restrict worlds = worlds_.data();
-    store(a, t, worlds[0].columns);
+inline __attribute__((always_inline)) void composeNode(const PosePlan::Step& step, Composing& f) {
+    Axes& a = f.a;
+    const Vector3& offset = step.node->offset;
+    f.t = a.x * offset.x + a.y * offset.y + a.z * offset.z + f.t;
+    const std::size_t first = step.joint < 0 ? 0 : 3 * static_cast<std::size_t>(step.joint);
+    const double* s = f.sines + first;
+    const double* c = f.cosines + first;
+    switch (step.order) {
+        case 1 + 3 * 0 + 1: turnInOrder<0, 1>(a, s, c); break;
+        case 1 + 3 * 0 + 2: turnInOrder<0, 2>(a, s, c); break;
+        case 1 + 3 * 1 + 0: turnInOrder<1, 0>(a, s, c); break;
+        case 1 + 3 * 1 + 2: turnInOrder<1, 2>(a, s, c); break;
+        case 1 + 3 * 2 + 0: turnInOrder<2, 0>(a, s, c); break;
+        case 1 + 3 * 2 + 1: turnInOrder<2, 1>(a, s, c); break;
+        default:
+            for (int k = 0; k < step.turns; ++k) {
+                const PosePlan::Turn& r = step.turn[k];
+                turnAbout(static_cast<int>(r.axis), a, f.sines[r.angle], f.cosines[r.angle]);
+            }
+    }
+}
+}  // namespace
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KESTRUNE_POSE_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define KESTRUNE_POSE_CLONES
+#endif
+
+KESTRUNE_POSE_CLONES void FigurePose::composeOne(const BVHFigure& figure, int first) {
+    const std::size_t yaw = 3 * sources_.size();
+    Composing f = placed(figure, first, sines_.data(), cosines_.data(), yaw);
+    Columns* __restrict worlds = worlds_.data();
+    store(f.a, f.t, worlds[0].columns);
     const PosePlan::Step* steps = plan_.steps().data();
     for (std::size_t i = 0; i < size_; ++i) {
-        const PosePlan::Step& step = steps[i];
         // kNoNode + 1 wraps to the placement's slot.
-        if (step.parent + 1 != i) load(a, t, worlds[step.parent + 1].columns);
-        const Vector3& offset = step.node->offset;
-        t = a.x * offset.x + a.y * offset.y + a.z * offset.z + t;
-        const std::size_t first = step.joint < 0 ? 0 : 3 * static_cast<std::size_t>(step.joint);
-        const double* s = sines + first;
-        const double* c = cosines + first;
-        switch (step.order) {
-            case 1 + 3 * 0 + 1: turnInOrder<0, 1>(a, s, c); break;
-            case 1 + 3 * 0 + 2: turnInOrder<0, 2>(a, s, c); break;
-            case 1 + 3 * 1 + 0: turnInOrder<1, 0>(a, s, c); break;
-            case 1 + 3 * 1 + 2: turnInOrder<1, 2>(a, s, c); break;
-            case 1 + 3 * 2 + 0: turnInOrder<2, 0>(a, s, c); break;
-            case 1 + 3 * 2 + 1: turnInOrder<2, 1>(a, s, c); break;
-            default:
-                for (int k = 0; k < step.turns; ++k) {
-                    const PosePlan::Turn& r = step.turn[k];
-                    turnAbout(static_cast<int>(r.axis), a, sines[r.angle], cosines[r.angle]);
-                }
-        }
-        store(a, t, worlds[i + 1].columns);
+        if (steps[i].parent + 1 != i) load(f.a, f.t, worlds[steps[i].parent + 1].columns);
+        composeNode(steps[i], f);
+        store(f.a, f.t, worlds[i + 1].columns);
     }
 }
 
+// Two frames side by side keep the processor busy while each waits for its
+// last turn.
+KESTRUNE_POSE_CLONES void FigurePose::composeTwo(const BVHFigure& figure, int first) {
+    const std::size_t count = 3 * sources_.size() + 1;
+    Composing f = placed(figure, first, sines_.data(), cosines_.data(), count - 1);
+    Composing g = placed(figure, first + 1, sines_.data() + count, cosines_.data() + count, count - 1);
+    Columns* __restrict worlds = worlds_.data();
+    Columns* __restrict next = worlds_.data() + size_ + 1;
+    store(f.a, f.t, worlds[0].columns);
+    store(g.a, g.t, next[0].columns);
+    const PosePlan::Step* steps = plan_.steps().data();
+    for (std::size_t i = 0; i < size_; ++i) {
+        if (steps[i].parent + 1 != i) {
+            load(f.a, f.t, worlds[steps[i].parent + 1].columns);
+            load(g.a, g.t, next[steps[i].parent + 1].columns);
+        }
+        composeNode(steps[i], f);
+        composeNode(steps[i], g);
+        store(f.a, f.t, worlds[i + 1].columns);
+        store(g.a, g.t, next[i + 1].columns);
+    }
+}
+#undef KESTRUNE_POSE_CLONES
+
 RigidTransform FigurePose::transform(std::size_t i) const {
     RigidTransform t;
-    const Columns& w = worlds_[i + 1];
+    const Columns& w = worlds_[shown_ + i + 1];
     for (int col = 0; col < 3; ++col)
         for (int row = 0; row < 3; ++row) t.r[3 * col + row] = w.columns[col][row];
     for (int row = 0; row < 3; ++row) t.t[row] = w.columns[3][row];
@@ -255,7 +298,7 @@ void FigurePose::extendBox(BoundBox& box) const {
     for (std::size_t i = 0; i < size_; ++i) {
         const bool added = i == 0 || parent(i) < reached;
         if (!added) continue;
-        const double* p = worlds_[i + 1].columns[3];
+        const double* p = worlds_[shown_ + i + 1].columns[3];
         for (int k = 0; k < 3; ++k) {
             low[k] = p[k] < low[k] ? p[k] : low[k];
             high[k] = p[k] > high[k] ? p[k] : high[k];

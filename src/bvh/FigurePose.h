@@ -57,7 +57,7 @@ public:
             const int frames = end - block < kBlockFrames ? end - block : kBlockFrames;
             poseBlock(figure, block, frames);
             for (int k = 0; k < frames; ++k) {
-                composeFrame(figure, block, k);
+                show(k);
                 use(block + k, failure_);
             }
         }
@@ -69,7 +69,7 @@ public:
     std::size_t parent(std::size_t i) const { return plan_.steps()[i].parent; }
     RigidTransform transform(std::size_t i) const;
     Vector3 position(std::size_t i) const {
-        const double* origin = worlds_[i + 1].columns[3];
+        const double* origin = worlds_[shown_ + i + 1].columns[3];
         return {origin[0], origin[1], origin[2]};
     }
     std::size_t failedNode() const { return failedNode_; }
@@ -96,31 +96,33 @@ private:
         std::size_t node;
         int code;
     };
-    // Frames whose angles, sines and cosines are taken together in a run.
-    static constexpr int kBlockFrames = 4;
+    // Frames posed together in a run: their angles gathered, their sines and
+    // cosines taken and their transforms composed side by side.
+    static constexpr int kBlockFrames = 2;
 
     // Checks the plan (making it again when the tree changed) and notes each
     // joint's samples.
     void preparePlan(const BVHNode& root);
     bool noteSources();
     bool beginRun(const BVHFigure& figure, int& first, int& end);
-    // The angles of frames first to first + frames - 1, at most a block, and
-    // their sines and cosines.
+    // The poses of frames first to first + frames - 1, at most a block.
     void poseBlock(const BVHFigure& figure, int first, int frames);
     // Every joint's X, Y and Z angles at each frame of the block, the
     // figure's yaw last, and the failures.
     void gatherAngles(const BVHFigure& figure, int first, int frames);
-    // Frame first + k of the block: its transforms and code.
-    void composeFrame(const BVHFigure& figure, int first, int k);
-    // The figure placed and turned by its yaw as the figure's switches say,
-    // then every node down the list.
-    void compose(const BVHFigure& figure, int frameIndex, const double* sines, const double* cosines);
+    // The transforms of frame first, or of it and the next one together.
+    void composeOne(const BVHFigure& figure, int first);
+    void composeTwo(const BVHFigure& figure, int first);
+    // Makes frame k of the block the one the accessors show.
+    void show(int k);
 
     PosePlan plan_;
     std::vector<Source> sources_;
     std::size_t size_ = 0;
-    // The figure's placement, then every node's transform, for one frame.
+    // For each frame of a block, the figure's placement, then every node's
+    // transform; and where the frame shown starts.
     std::vector<Columns> worlds_;
+    std::size_t shown_ = 0;
     // Every angle of a block of frames, a frame after the other, and their
     // sines and cosines, taken together.
     std::vector<double> angles_;
