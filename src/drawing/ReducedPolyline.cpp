@@ -16,6 +16,12 @@ std::uint64_t pack(std::int64_t a, std::int64_t b) {
            static_cast<std::uint32_t>(b);
 }
 
+// std::floor for |x| under 2^52, without a call into the library.
+std::int64_t floorOf(double x) {
+    const auto truncated = static_cast<std::int64_t>(x);
+    return truncated - (static_cast<double>(truncated) > x);
+}
+
 }  // namespace
 
 void ReducedPolyline::assign(std::vector<GLdouble> xyz) {
@@ -83,24 +89,28 @@ bool ReducedPolyline::reduce(const WindowMatrix& view, Reduction& reduction) con
     const std::size_t n = chosen.size();
     std::vector<std::uint64_t>& cells = tables_.cells;
     cells.resize(n);
-    KeyTable& pixels = tables_.pixels;
-    pixels.clear();
+    PixelSet& pixels = tables_.pixels;
+    pixels.clear(view.viewport);
+    // With this many pixels under it the strip is drawn whole; they are not
+    // counted further.
+    const double wholeAt = static_cast<double>(vertexCount()) / kVerticesPerPixel;
+    reduction.indices.clear();
+    reduction.whole = false;
     std::uint64_t lastPixel = 0;
     for (std::size_t i = 0; i < n; ++i) {
         double x, y;
         if (!view.project(&vertices_[3 * chosen[i]], x, y) || std::abs(x) > 1e8 || std::abs(y) > 1e8)
             return false;
-        cells[i] = pack(static_cast<std::int64_t>(std::floor(x * kCellsPerPixel)),
-                        static_cast<std::int64_t>(std::floor(y * kCellsPerPixel)));
+        cells[i] = pack(floorOf(x * kCellsPerPixel), floorOf(y * kCellsPerPixel));
         // Neighbouring vertices mostly share a pixel: only a new one is looked up.
-        const std::uint64_t pixel =
-            pack(static_cast<std::int64_t>(std::floor(x)), static_cast<std::int64_t>(std::floor(y)));
-        if (i == 0 || pixel != lastPixel) pixels.insert(pixel);
+        const std::int64_t px = floorOf(x), py = floorOf(y);
+        const std::uint64_t pixel = pack(px, py);
+        if ((i == 0 || pixel != lastPixel) && pixels.insert(px, py) && static_cast<double>(pixels.size()) >= wholeAt) {
+            reduction.whole = true;
+            return true;
+        }
         lastPixel = pixel;
     }
-    reduction.indices.clear();
-    reduction.whole = static_cast<double>(vertexCount()) <= kVerticesPerPixel * static_cast<double>(pixels.size());
-    if (reduction.whole) return true;
 
     std::vector<GLuint>& indices = reduction.indices;
     KeyTable& cellVertex = tables_.cellVertex;

@@ -2,6 +2,7 @@
 
 #include "drawing/KeyTable.h"
 #include "drawing/LineHierarchy.h"
+#include "drawing/PixelSet.h"
 #include "drawing/WindowMatrix.h"
 
 #include <GL/gl.h>
@@ -73,7 +74,8 @@ private:
     mutable LineHierarchy::Selection selection_;
     mutable struct {
         std::vector<std::uint64_t> cells;
-        KeyTable pixels, cellVertex, steps;
+        PixelSet pixels;
+        KeyTable cellVertex, steps;
         std::vector<GLuint> slots;     // for each vertex, where compact() put it
         std::vector<GLfloat> colours;  // the used vertices' colours
     } tables_;
