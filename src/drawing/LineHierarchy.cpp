@@ -1,11 +1,9 @@
 #include "drawing/LineHierarchy.h"
 
-#include <sched.h>
+#include "drawing/ThreadShares.h"
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
 
 namespace {
 double distanceToSegment(const double* p, const double* a, const double* b) {
@@ -21,13 +19,6 @@ double distanceToSegment(const double* p, const double* a, const double* b) {
 // The float at or above e >= 0 (its rounding off is below 2^-24 of it), so
 // that a stored bound never falls short.
 float roundedUp(double e) { return static_cast<float>(e * (1 + 0x1p-22)); }
-
-// The cores this process may run on (those it is pinned to, if it is).
-std::size_t usableCores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
 
 // Least and greatest of row . (x, y, z, 1) over a box given by its centre and
 // half sizes.
@@ -118,17 +109,7 @@ void LineHierarchy::build(const std::vector<GLdouble>& xyz) {
     const int top = std::min(kShareLevel, levels_);
     const std::size_t shares = rangeCount(top);
     const std::size_t threads = std::min<std::size_t>({shares, usableCores(), kMostThreads});
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) {
-        auto share = [&, t] { buildShare(xyz, top, shares * t / threads, shares * (t + 1) / threads); };
-        try {
-            helpers.emplace_back(share);
-        } catch (const std::system_error&) {
-            share();  // no thread to be had: done here
-        }
-    }
-    buildShare(xyz, top, 0, shares / threads);
-    for (std::thread& helper : helpers) helper.join();
+    runShares(threads, [&](std::size_t t) { buildShare(xyz, top, shares * t / threads, shares * (t + 1) / threads); });
     for (int level = top + 1; level <= levels_; ++level) {
         for (std::size_t k = 0; k < rangeCount(level); ++k) computeError(xyz, level, k);
         if (level >= boxLevel_)

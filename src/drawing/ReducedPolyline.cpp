@@ -1,7 +1,5 @@
 #include "drawing/ReducedPolyline.h"
 
-#include "drawing/KeyTable.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,19 +7,6 @@
 
 namespace {
 constexpr std::size_t kKeptViews = 4;
-
-// Packs two 32-bit values (cell coordinates or vertex indices) into one key.
-std::uint64_t pack(std::int64_t a, std::int64_t b) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) |
-           static_cast<std::uint32_t>(b);
-}
-
-// std::floor for |x| under 2^52, without a call into the library.
-std::int64_t floorOf(double x) {
-    const auto truncated = static_cast<std::int64_t>(x);
-    return truncated - (static_cast<double>(truncated) > x);
-}
-
 }  // namespace
 
 void ReducedPolyline::assign(std::vector<GLdouble> xyz) {
@@ -85,53 +70,13 @@ const ReducedPolyline::Reduction* ReducedPolyline::reductionFor(const WindowMatr
 // drawn whole.
 bool ReducedPolyline::reduce(const WindowMatrix& view, Reduction& reduction) const {
     hierarchy_.select(view, kChordPixels, selection_);
-    const std::vector<GLuint>& chosen = selection_.vertices;
-    const std::size_t n = chosen.size();
-    std::vector<std::uint64_t>& cells = tables_.cells;
-    cells.resize(n);
-    PixelSet& pixels = tables_.pixels;
-    pixels.clear(view.viewport);
-    // With this many pixels under it the strip is drawn whole; they are not
-    // counted further.
-    const double wholeAt = static_cast<double>(vertexCount()) / kVerticesPerPixel;
-    reduction.indices.clear();
-    reduction.whole = false;
-    std::uint64_t lastPixel = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        double x, y;
-        if (!view.project(&vertices_[3 * chosen[i]], x, y) || std::abs(x) > 1e8 || std::abs(y) > 1e8)
-            return false;
-        cells[i] = pack(floorOf(x * kCellsPerPixel), floorOf(y * kCellsPerPixel));
-        // Neighbouring vertices mostly share a pixel: only a new one is looked up.
-        const std::int64_t px = floorOf(x), py = floorOf(y);
-        const std::uint64_t pixel = pack(px, py);
-        if ((i == 0 || pixel != lastPixel) && pixels.insert(px, py) && static_cast<double>(pixels.size()) >= wholeAt) {
-            reduction.whole = true;
-            return true;
-        }
-        lastPixel = pixel;
-    }
-
     std::vector<GLuint>& indices = reduction.indices;
-    KeyTable& cellVertex = tables_.cellVertex;
-    KeyTable& steps = tables_.steps;
-    cellVertex.clear();
-    steps.clear();
-    const std::vector<std::size_t>& starts = selection_.runStarts;
-    for (std::size_t run = 0; run < starts.size(); ++run) {
-        const std::size_t first = starts[run], end = run + 1 < starts.size() ? starts[run + 1] : n;
-        bool inserted = false, stepped = false;
-        GLuint previous = cellVertex.emplace(cells[first], chosen[first], inserted);
-        for (std::size_t i = first + 1; i < end; ++i) {
-            const GLuint current =
-                cells[i] == cells[i - 1] ? previous : cellVertex.emplace(cells[i], chosen[i], inserted);
-            stepped = stepped || current != previous;
-            if (current != previous && steps.insert(pack(std::min(previous, current), std::max(previous, current))))
-                indices.insert(indices.end(), {previous, current});
-            previous = current;
-        }
-        // A run within one cell.
-        if (!stepped) indices.insert(indices.end(), {chosen[first], chosen[end - 1]});
+    const ChordCells::Outcome outcome = tables_.chordCells.cut(vertices_.data(), selection_, view, kCellsPerPixel,
+                                                           static_cast<double>(vertexCount()) / kVerticesPerPixel, indices);
+    reduction.whole = outcome == ChordCells::Whole;
+    if (outcome != ChordCells::Cut) {
+        indices.clear();
+        return outcome == ChordCells::Whole;
     }
     const std::vector<GLuint>& whole = selection_.whole;
     for (std::size_t r = 0; r + 1 < whole.size(); r += 2)

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "drawing/KeyTable.h"
+#include "drawing/ChordCells.h"
 #include "drawing/LineHierarchy.h"
-#include "drawing/PixelSet.h"
 #include "drawing/WindowMatrix.h"
 
 #include <GL/gl.h>
@@ -73,9 +72,7 @@ private:
     // Kept from one reduction to the next, so that they are not allocated again.
     mutable LineHierarchy::Selection selection_;
     mutable struct {
-        std::vector<std::uint64_t> cells;
-        PixelSet pixels;
-        KeyTable cellVertex, steps;
+        ChordCells chordCells;
         std::vector<GLuint> slots;     // for each vertex, where compact() put it
         std::vector<GLfloat> colours;  // the used vertices' colours
     } tables_;

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "drawing/KeyTable.h"
+#include "drawing/LineHierarchy.h"
+#include "drawing/PixelSet.h"
+#include "drawing/WindowMatrix.h"
+
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The chords a LineHierarchy picked for a view, cut by square cells of the
+// window: each cell they pass through is drawn through one of its vertices
+// (the first to land there), and each step from one cell to another is
+// drawn once, as a line between the two cells' vertices; a run of chords
+// within one cell is drawn as one line. A long selection is cut by a few
+// threads, each taking a stretch of the chords with tables of its own, and
+// their steps are joined in the order of the chords, so that the lines are
+// the same, in the same order, as one thread makes them.
+class ChordCells {
+public:
+    enum Outcome {
+        Cut,         // the lines are in `lines`
+        Whole,       // at least `wholePixels` pixels lie under the chords
+        Unprojected  // a vertex lands nowhere in the window
+    };
+    explicit ChordCells(std::size_t mostThreads = kMostThreads) : mostThreads_(mostThreads) {}
+
+    // xyz: the strip's vertices; lines: pairs of line ends, indices of them.
+    Outcome cut(const GLdouble* xyz, const LineHierarchy::Selection& selection, const WindowMatrix& view,
+                double cellsPerPixel, double wholePixels, std::vector<GLuint>& lines);
+
+    // Selections of at least this many chords' vertices are cut by threads.
+    static constexpr std::size_t kShareVertices = std::size_t{1} << 14;
+    static constexpr std::size_t kMostThreads = 8;
+
+private:
+    // A step between the cells entered at two positions of the selection,
+    // or a run within one cell from one position to another.
+    struct Item {
+        GLuint from, to;
+        bool run;
+    };
+    struct Share {
+        std::size_t begin = 0, end = 0;
+        KeyTable entries, steps;
+        std::vector<Item> items;
+        bool unprojected = false;
+    };
+
+    void project(Share& share, const GLdouble* xyz, const std::vector<GLuint>& chosen, const WindowMatrix& view,
+                 double cellsPerPixel);
+    bool coversPixels(double pixels, const GLint viewport[4]);
+    void findSteps(Share& share, const LineHierarchy::Selection& selection);
+    std::size_t entryOf(std::size_t position, const std::vector<std::size_t>& runStarts) const;
+    void join(const std::vector<GLuint>& chosen, std::vector<GLuint>& lines);
+
+    std::vector<std::uint64_t> cells_, pixels_;  // of each chosen vertex
+    std::vector<bool> steplessRuns_;
+    std::vector<Share> shares_;
+    PixelSet pixelSet_;
+    KeyTable entries_, steps_;  // of all shares, when there are several
+    std::size_t mostThreads_;
+};
