@@ -96,20 +96,25 @@ void ChordCells::findSteps(Share& share, const LineHierarchy::Selection& selecti
     share.entries.clear();
     share.steps.clear();
     share.items.clear();
+    share.entered.clear();
     if (share.begin == share.end) return;
     const std::vector<std::size_t>& starts = selection.runStarts;
     const std::size_t n = cells_.size();
     std::size_t run = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), share.begin) - starts.begin()) - 1;
-    bool inserted = false;
+    auto enter = [&share, this](std::size_t position) {
+        bool inserted = false;
+        const GLuint entry = share.entries.emplace(cells_[position], static_cast<GLuint>(position), inserted);
+        if (inserted) share.entered.push_back(entry);
+        return entry;
+    };
     GLuint previous = 0;
-    if (starts[run] != share.begin)
-        previous = share.entries.emplace(cells_[share.begin - 1], static_cast<GLuint>(entryOf(share.begin - 1, starts)), inserted);
+    if (starts[run] != share.begin) previous = enter(entryOf(share.begin - 1, starts));
     for (std::size_t i = share.begin; i < share.end; ++i) {
         if (run + 1 < starts.size() && starts[run + 1] == i) ++run;
         if (i == starts[run]) {
-            previous = share.entries.emplace(cells_[i], static_cast<GLuint>(i), inserted);
+            previous = enter(i);
         } else if (cells_[i] != cells_[i - 1]) {
-            const GLuint current = share.entries.emplace(cells_[i], static_cast<GLuint>(i), inserted);
+            const GLuint current = enter(i);
             if (share.steps.insert(pack(std::min(previous, current), std::max(previous, current))))
                 share.items.push_back({previous, current, false});
             previous = current;
@@ -128,17 +133,20 @@ void ChordCells::join(const std::vector<GLuint>& chosen, std::vector<GLuint>& li
         for (const Item& item : shares_.front().items) lines.insert(lines.end(), {chosen[item.from], chosen[item.to]});
         return;
     }
-    entries_.clear();
+    drawnThrough_.resize(cells_.size());
+    cellVertex_.clear();
     steps_.clear();
     bool inserted = false;
-    for (const Share& share : shares_)
+    for (const Share& share : shares_) {
+        for (const GLuint position : share.entered)
+            drawnThrough_[position] = cellVertex_.emplace(cells_[position], chosen[position], inserted);
         for (const Item& item : share.items) {
-            const GLuint from = entries_.emplace(cells_[item.from], chosen[item.from], inserted);
             if (item.run) {
                 lines.insert(lines.end(), {chosen[item.from], chosen[item.to]});
                 continue;
             }
-            const GLuint to = entries_.emplace(cells_[item.to], chosen[item.to], inserted);
+            const GLuint from = drawnThrough_[item.from], to = drawnThrough_[item.to];
             if (steps_.insert(pack(std::min(from, to), std::max(from, to)))) lines.insert(lines.end(), {from, to});
         }
+    }
 }

@@ -46,6 +46,7 @@ private:
     struct Share {
         std::size_t begin = 0, end = 0;
         KeyTable entries, steps;
+        std::vector<GLuint> entered;  // positions where the share entered a cell first
         std::vector<Item> items;
         bool unprojected = false;
     };
@@ -58,9 +59,10 @@ private:
     void join(const std::vector<GLuint>& chosen, std::vector<GLuint>& lines);
 
     std::vector<std::uint64_t> cells_, pixels_;  // of each chosen vertex
+    std::vector<GLuint> drawnThrough_;  // at each position a share entered a cell first: the cell's vertex
     std::vector<bool> steplessRuns_;
     std::vector<Share> shares_;
     PixelSet pixelSet_;
-    KeyTable entries_, steps_;  // of all shares, when there are several
+    KeyTable cellVertex_, steps_;  // of all shares, when there are several
     std::size_t mostThreads_;
 };
