@@ -6,6 +6,7 @@
 #include "bvh/ErrorReport.h"
 #include "drawing/PoseLines.h"
 #include "drawing/ReducedPolyline.h"
+#include "drawing/ThreadShares.h"
 
 #include <GL/gl.h>
 
@@ -15,6 +16,10 @@
 #include <vector>
 
 namespace {
+// Long clips' root paths are filled in by a few threads.
+constexpr std::size_t kFramesPerThread = 1 << 15;
+constexpr std::size_t kMostThreads = 8;
+
 // The drawn root path and what it was built from.
 struct RootPathCache {
     std::uint64_t revision = 0;
@@ -60,11 +65,17 @@ void BVHFigure::drawRootPath() const {
     if (cache.revision != tracksRevision() || cache.frames != numFrames ||
         cache.adjustOffsets != adjustOffsets) {
         std::vector<GLdouble> vertices = cache.line.takeVertices();
-        vertices.reserve(3 * static_cast<std::size_t>(std::max(numFrames, 0)));
-        for (int i = 0; i < numFrames; ++i) {
-            const Vector3 p = getRootPosition(i);
-            vertices.insert(vertices.end(), {p.x, p.y, p.z});
-        }
+        const std::size_t frames = static_cast<std::size_t>(std::max(numFrames, 0));
+        vertices.resize(3 * frames);
+        const std::size_t threads = std::min({frames / kFramesPerThread + 1, usableCores(), kMostThreads});
+        runShares(threads, [&](std::size_t t) {
+            for (std::size_t i = frames * t / threads; i < frames * (t + 1) / threads; ++i) {
+                const Vector3 p = getRootPosition(static_cast<int>(i));
+                vertices[3 * i] = p.x;
+                vertices[3 * i + 1] = p.y;
+                vertices[3 * i + 2] = p.z;
+            }
+        });
         cache.line.assign(std::move(vertices));
         cache.revision = tracksRevision();
         cache.frames = numFrames;

@@ -2,6 +2,7 @@
 #include "path/PathEdit.h"
 
 #include "drawing/ReducedPolyline.h"
+#include "drawing/ThreadShares.h"
 #include "path/ControlPoint.h"
 
 #include <GL/gl.h>
@@ -66,18 +67,21 @@ struct SegmentLine {
     ReducedPolyline line;
 };
 using SegmentLines = std::vector<SegmentLine>;
+constexpr std::size_t kMostRebuildThreads = 8;
 }  // namespace
 
 // Each segment's strip is kept and rebuilt only when its four points or its
 // sampling change, so that dragging a point recomputes only the segments it
-// steers. Its speed colours are made with it, and again only when the
-// reference or Keep Speed changes.
+// steers; those to be rebuilt are shared out among a few threads. Its speed
+// colours are made with it, and again only when the reference or Keep Speed
+// changes.
 void PathEdit::drawSegments(bool speedColours) {
     const std::uint64_t colourKey = speedColours ? 2 * referenceRevision() + (keepSpeed ? 1 : 0) + 2 : 0;
     const int samples = 2 * frameSpacing;
     if (!drawingCache) drawingCache = std::make_shared<SegmentLines>();
     SegmentLines& lines = *static_cast<SegmentLines*>(drawingCache.get());
     lines.resize(static_cast<std::size_t>(numSegments()));
+    std::vector<int> stale;
     for (int i = 0; i < numSegments(); ++i) {
         SegmentLine& segment = lines[static_cast<std::size_t>(i)];
         Vector3 g[4];
@@ -85,14 +89,23 @@ void PathEdit::drawSegments(bool speedColours) {
         const bool same = segment.samples == samples &&
                           std::equal(g, g + 4, segment.points,
                                      [](const Vector3& a, const Vector3& b) { return a.equals(b); });
-        if (!same) {
-            std::copy(g, g + 4, segment.points);
-            segment.samples = samples;
-            std::vector<GLdouble> xyz = segment.line.takeVertices();
-            sampleSegment(i, samples, xyz);
-            segment.line.assign(std::move(xyz));
-            segment.colourKey = 0;
+        if (same) continue;
+        std::copy(g, g + 4, segment.points);
+        segment.samples = samples;
+        segment.colourKey = 0;
+        stale.push_back(i);
+    }
+    const std::size_t threads = std::min({stale.size(), usableCores(), kMostRebuildThreads});
+    runShares(threads, [&](std::size_t t) {
+        for (std::size_t k = stale.size() * t / threads; k < stale.size() * (t + 1) / threads; ++k) {
+            ReducedPolyline& line = lines[static_cast<std::size_t>(stale[k])].line;
+            std::vector<GLdouble> xyz = line.takeVertices();
+            sampleSegment(stale[k], samples, xyz);
+            line.assign(std::move(xyz));
         }
+    });
+    for (int i = 0; i < numSegments(); ++i) {
+        SegmentLine& segment = lines[static_cast<std::size_t>(i)];
         if (speedColours && segment.colourKey != colourKey) {
             std::vector<GLfloat> rgb;
             rgb.reserve(3 * static_cast<std::size_t>(samples + 1));
