@@ -120,8 +120,11 @@ void LineHierarchy::build(const std::vector<GLdouble>& xyz) {
 // One selection: the view's rows in clip space and where the walk stands.
 class LineHierarchy::Walk {
 public:
-    Walk(const LineHierarchy& line, const WindowMatrix& view, double pixels, Selection& out)
-        : line_(line), pixels_(pixels), out_(out) {
+    // With `tokens`, the walk stops at the ranges of `shareLevel`, and puts
+    // down what it takes above them, and those ranges, as tokens instead.
+    Walk(const LineHierarchy& line, const WindowMatrix& view, double pixels, Selection& out,
+         std::vector<Token>* tokens = nullptr, int shareLevel = -1)
+        : line_(line), pixels_(pixels), out_(out), tokens_(tokens), shareLevel_(shareLevel) {
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) rows_[r][c] = view.m[c * 4 + r];
         width_ = view.viewport[2];
@@ -135,12 +138,18 @@ public:
     // tolerance: the chord's largest allowed distance in units, or < 0 for
     // one still to be found from the range's box.
     void visit(int level, std::size_t k, double tolerance) {
+        if (tokens_ && level == shareLevel_) {
+            tokens_->push_back({Token::Range, k, 0, tolerance});
+            return;
+        }
         const std::size_t first = line_.begin(level, k), last = line_.end(level, k);
         if (level >= line_.boxLevel_) {
             double unitPixels = 0;
             switch (place(line_.boxes_[static_cast<std::size_t>(level - line_.boxLevel_)][k], unitPixels)) {
             case Outside:
+                act(false);
                 open_ = false;
+                if (tokens_) tokens_->push_back({Token::Break, 0, 0, 0});
                 return;
             case Across:
                 if (level == line_.boxLevel_) return whole(first, last);
@@ -189,7 +198,23 @@ private:
         return Beyond;
     }
 
+public:
+    bool open() const { return open_; }
+    bool startedWithChord() const { return startedWithChord_; }
+
+private:
+    // The first thing the walk takes: a chord, or else a break or a whole range.
+    void act(bool isChord) {
+        if (!acted_) startedWithChord_ = isChord;
+        acted_ = true;
+    }
+
     void chord(std::size_t first, std::size_t last) {
+        act(true);
+        if (tokens_) {
+            tokens_->push_back({Token::Chord, first, last, 0});
+            return;
+        }
         if (!open_) {
             out_.runStarts.push_back(out_.vertices.size());
             out_.vertices.push_back(static_cast<GLuint>(first));
@@ -199,6 +224,7 @@ private:
     }
 
     void whole(std::size_t first, std::size_t last) {
+        act(false);
         open_ = false;
         out_.whole.insert(out_.whole.end(), {static_cast<GLuint>(first), static_cast<GLuint>(last)});
     }
@@ -209,11 +235,77 @@ private:
     double rows_[4][4];
     double gradients_[4];  // length of each row's x, y, z part
     double width_ = 0, height_ = 0, marginX_ = 0, marginY_ = 0;
-    bool open_ = false;
+    std::vector<Token>* tokens_;
+    const int shareLevel_;
+    bool open_ = false, acted_ = false, startedWithChord_ = false;
 };
 
-void LineHierarchy::select(const WindowMatrix& view, double pixels, Selection& selection) const {
+// A long line's walk is shared out: one walk takes the levels above the
+// share level into tokens, a few threads walk each range of the share level
+// it reaches on its own, and the tokens are played back in order with those
+// parts put in their places, a part's first chord joined to the run before
+// it where one walk would have joined it.
+void LineHierarchy::select(const WindowMatrix& view, double pixels, Selection& selection,
+                           std::size_t mostThreads) const {
     selection.clear();
     if (segments_ == 0) return;
-    Walk(*this, view, pixels, selection).visit(levels_, 0, -1);
+    const int shareLevel = levels_ - kShareDepth;
+    const std::size_t threads = std::min(usableCores(), mostThreads);
+    if (segments_ < (std::size_t{1} << kShareLevel) || threads < 2 || shareLevel <= boxLevel_) {
+        Walk(*this, view, pixels, selection).visit(levels_, 0, -1);
+        return;
+    }
+    std::vector<Token>& tokens = work_.tokens;
+    tokens.clear();
+    Walk(*this, view, pixels, selection, &tokens, shareLevel).visit(levels_, 0, -1);
+    std::vector<const Token*> ranges;
+    for (const Token& token : tokens)
+        if (token.kind == Token::Range) ranges.push_back(&token);
+    std::vector<Part>& parts = work_.parts;
+    parts.resize(ranges.size());
+    const std::size_t shares = std::min(threads, ranges.size());
+    runShares(shares, [&](std::size_t t) {
+        for (std::size_t r = ranges.size() * t / shares; r < ranges.size() * (t + 1) / shares; ++r) {
+            Part& part = parts[r];
+            part.selection.clear();
+            Walk walk(*this, view, pixels, part.selection);
+            walk.visit(shareLevel, ranges[r]->first, ranges[r]->tolerance);
+            part.startsWithChord = walk.startedWithChord();
+            part.endsOpen = walk.open();
+        }
+    });
+    playBack(tokens, parts, selection);
+}
+
+void LineHierarchy::playBack(const std::vector<Token>& tokens, const std::vector<Part>& parts, Selection& out) {
+    bool open = false;
+    std::size_t next = 0;
+    for (const Token& token : tokens) {
+        switch (token.kind) {
+        case Token::Chord:
+            if (!open) {
+                out.runStarts.push_back(out.vertices.size());
+                out.vertices.push_back(static_cast<GLuint>(token.first));
+            }
+            out.vertices.push_back(static_cast<GLuint>(token.last));
+            open = true;
+            break;
+        case Token::Break:
+            open = false;
+            break;
+        case Token::Range: {
+            const Selection& part = parts[next].selection;
+            // The part's first vertex is the last one here when its first chord goes on from it.
+            const std::size_t skip = open && parts[next].startsWithChord ? 1 : 0;
+            const std::size_t base = out.vertices.size() - skip;
+            for (std::size_t r = skip; r < part.runStarts.size(); ++r) out.runStarts.push_back(part.runStarts[r] + base);
+            out.vertices.insert(out.vertices.end(), part.vertices.begin() + static_cast<std::ptrdiff_t>(skip),
+                                part.vertices.end());
+            out.whole.insert(out.whole.end(), part.whole.begin(), part.whole.end());
+            open = parts[next].endsOpen;
+            ++next;
+            break;
+        }
+        }
+    }
 }

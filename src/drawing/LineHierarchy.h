@@ -34,12 +34,15 @@ public:
 
     // x, y, z of each vertex in turn.
     void build(const std::vector<GLdouble>& xyz);
-    void select(const WindowMatrix& view, double pixels, Selection& selection) const;
+    void select(const WindowMatrix& view, double pixels, Selection& selection,
+                std::size_t mostThreads = kMostThreads) const;
 
     static constexpr int kBoxLevel = 5;
     // Strips of more than 2^kShareLevel segments are built by a few threads.
     static constexpr int kShareLevel = 14;
     static constexpr std::size_t kMostThreads = 8;
+    // Their selections too, walked in ranges this many levels below the top.
+    static constexpr int kShareDepth = 6;
     // How far outside the view a box must lie, in pixels, to be left out.
     static constexpr double kOutsideMarginPixels = 4.0;
 
@@ -48,6 +51,17 @@ private:
         double low[3], high[3];
     };
     class Walk;
+    // What the walk above the share level takes, in order.
+    struct Token {
+        enum Kind { Chord, Break, Range } kind;
+        std::size_t first, last;  // a chord's ends; a range's index at the share level
+        double tolerance;         // a range's
+    };
+    struct Part {
+        Selection selection;
+        bool startsWithChord = false, endsOpen = false;
+    };
+    static void playBack(const std::vector<Token>& tokens, const std::vector<Part>& parts, Selection& out);
 
     std::size_t begin(int level, std::size_t k) const { return k << level; }
     std::size_t end(int level, std::size_t k) const;
@@ -63,4 +77,9 @@ private:
     int boxLevel_ = 0;  // the lowest level with boxes
     std::vector<std::vector<float>> errors_;  // levels 1 to levels_
     std::vector<std::vector<Box>> boxes_;     // levels boxLevel_ to levels_
+    // Kept from one shared selection to the next, so that they are not allocated again.
+    mutable struct {
+        std::vector<Token> tokens;
+        std::vector<Part> parts;
+    } work_;
 };
