@@ -104,6 +104,7 @@ void LineHierarchy::build(const std::vector<GLdouble>& xyz) {
     boxes_.resize(static_cast<std::size_t>(levels_ - boxLevel_ + 1));
     for (int level = 1; level <= levels_; ++level) errors_[static_cast<std::size_t>(level - 1)].resize(rangeCount(level));
     for (int level = boxLevel_; level <= levels_; ++level) boxes_[static_cast<std::size_t>(level - boxLevel_)].resize(rangeCount(level));
+    work_.lastSelected = segments_ + 1;
     if (segments_ == 0) return;
 
     const int top = std::min(kShareLevel, levels_);
@@ -240,19 +241,22 @@ private:
     bool open_ = false, acted_ = false, startedWithChord_ = false;
 };
 
-// A long line's walk is shared out: one walk takes the levels above the
-// share level into tokens, a few threads walk each range of the share level
-// it reaches on its own, and the tokens are played back in order with those
-// parts put in their places, a part's first chord joined to the run before
-// it where one walk would have joined it.
+// A long line's walk is shared out when the last one took many chords (a
+// few threads cost more than a short walk): one walk takes the levels above
+// the share level into tokens, a few threads walk each range of the share
+// level it reaches on its own, and the tokens are played back in order with
+// those parts put in their places, a part's first chord joined to the run
+// before it where one walk would have joined it.
 void LineHierarchy::select(const WindowMatrix& view, double pixels, Selection& selection,
                            std::size_t mostThreads) const {
     selection.clear();
     if (segments_ == 0) return;
     const int shareLevel = levels_ - kShareDepth;
     const std::size_t threads = std::min(usableCores(), mostThreads);
-    if (segments_ < (std::size_t{1} << kShareLevel) || threads < 2 || shareLevel <= boxLevel_) {
+    const bool large = work_.lastSelected >= (std::size_t{1} << kShareLevel);
+    if (!large || threads < 2 || shareLevel <= boxLevel_) {
         Walk(*this, view, pixels, selection).visit(levels_, 0, -1);
+        work_.lastSelected = selection.vertices.size();
         return;
     }
     std::vector<Token>& tokens = work_.tokens;
@@ -275,6 +279,7 @@ void LineHierarchy::select(const WindowMatrix& view, double pixels, Selection& s
         }
     });
     playBack(tokens, parts, selection);
+    work_.lastSelected = selection.vertices.size();
 }
 
 void LineHierarchy::playBack(const std::vector<Token>& tokens, const std::vector<Part>& parts, Selection& out) {

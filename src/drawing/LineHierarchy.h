@@ -81,5 +81,6 @@ private:
     mutable struct {
         std::vector<Token> tokens;
         std::vector<Part> parts;
+        std::size_t lastSelected = 0;  // vertices, or the line's before its first selection
     } work_;
 };

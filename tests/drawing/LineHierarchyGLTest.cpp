@@ -151,17 +151,18 @@ TEST(LineHierarchyGL, TakesEveryVertexOnlyNearTheEye) {
     EXPECT_GT(selection.vertices.size(), 0u);
 }
 
-// Shared out among threads, the walk selects the same chords, runs and whole
-// ranges as one walk, under every view.
+// Shared out among threads (as the first walk of a long line is), the walk
+// selects the same chords, runs and whole ranges as one walk, under every
+// view.
 TEST(LineHierarchyGL, SeveralThreadsSelectWhatOneSelects) {
     for (const std::vector<GLdouble>& xyz : {wobblyLoop(200, 500), jitteryWalk(100000)}) {
-        LineHierarchy hierarchy;
-        hierarchy.build(xyz);
         for (const View& v : kViews) {
+            LineHierarchy hierarchy;
+            hierarchy.build(xyz);
             const WindowMatrix view = setUp(v);
             LineHierarchy::Selection one, several;
-            hierarchy.select(view, kPixels, one, 1);
             hierarchy.select(view, kPixels, several, 8);
+            hierarchy.select(view, kPixels, one, 1);
             EXPECT_GT(one.vertices.size(), 0u) << v.name;
             EXPECT_EQ(one.vertices, several.vertices) << v.name;
             EXPECT_EQ(one.runStarts, several.runStarts) << v.name;
