@@ -166,6 +166,11 @@ public:
         if (line_.hasRange(level - 1, 2 * k + 1)) visit(level - 1, 2 * k + 1, tolerance);
     }
 
+    // Whether the walk ends in a run of chords still open, and whether the
+    // first thing it took was a chord.
+    bool open() const { return open_; }
+    bool startedWithChord() const { return startedWithChord_; }
+
 private:
     enum Place { Outside, Beyond, Across };
 
@@ -199,11 +204,6 @@ private:
         return Beyond;
     }
 
-public:
-    bool open() const { return open_; }
-    bool startedWithChord() const { return startedWithChord_; }
-
-private:
     // The first thing the walk takes: a chord, or else a break or a whole range.
     void act(bool isChord) {
         if (!acted_) startedWithChord_ = isChord;
