@@ -97,7 +97,8 @@ void FigurePose::poseBlock(const BVHFigure& figure, int first, int frames) {
     const std::size_t count = 3 * sources_.size() + 1;
     gatherAngles(figure, first, frames);
     sinCosDegrees(angles_.data(), sines_.data(), cosines_.data(), frames * count);
-    if (frames == 2) composeTwo(figure, first);
+    static_assert(kBlockFrames == 2, "a full block is composed as one pair");
+    if (frames == kBlockFrames) composeTwo(figure, first);
     else composeOne(figure, first);
 }
 
