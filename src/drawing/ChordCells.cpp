@@ -97,14 +97,19 @@ void ChordCells::findSteps(Share& share, const LineHierarchy::Selection& selecti
     share.steps.clear();
     share.items.clear();
     share.entered.clear();
+    share.nearSteps.clear();
     if (share.begin == share.end) return;
     const std::vector<std::size_t>& starts = selection.runStarts;
     const std::size_t n = cells_.size();
     std::size_t run = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), share.begin) - starts.begin()) - 1;
+    // A cell's entry: its place in `entered` and `nearSteps`.
     auto enter = [&share, this](std::size_t position) {
         bool inserted = false;
-        const GLuint entry = share.entries.emplace(cells_[position], static_cast<GLuint>(position), inserted);
-        if (inserted) share.entered.push_back(entry);
+        const GLuint entry = share.entries.emplace(cells_[position], static_cast<GLuint>(share.entered.size()), inserted);
+        if (inserted) {
+            share.entered.push_back(static_cast<GLuint>(position));
+            share.nearSteps.push_back(0);
+        }
         return entry;
     };
     GLuint previous = 0;
@@ -115,14 +120,37 @@ void ChordCells::findSteps(Share& share, const LineHierarchy::Selection& selecti
             previous = enter(i);
         } else if (cells_[i] != cells_[i - 1]) {
             const GLuint current = enter(i);
-            if (share.steps.insert(pack(std::min(previous, current), std::max(previous, current))))
-                share.items.push_back({previous, current, false});
+            const GLuint from = share.entered[previous], to = share.entered[current];
+            if (firstStep(share, previous, current)) share.items.push_back({from, to, false});
             previous = current;
         }
         const std::size_t runEnd = run + 1 < starts.size() ? starts[run + 1] : n;
         if (i + 1 == runEnd && steplessRuns_[run])
             share.items.push_back({static_cast<GLuint>(starts[run]), static_cast<GLuint>(i), true});
     }
+}
+
+// Whether the step between two entered cells is taken for the first time.
+// A step to one of the 48 cells about a cell is kept as a bit of the cell it
+// leaves towards the upper half of them (the row above, or the cells to the
+// right); a longer one in a table.
+bool ChordCells::firstStep(Share& share, GLuint a, GLuint b) {
+    const std::uint64_t cellA = cells_[share.entered[a]], cellB = cells_[share.entered[b]];
+    std::int64_t dx = firstOf(cellB) - firstOf(cellA), dy = secondOf(cellB) - secondOf(cellA);
+    if (std::abs(dx) > kNear || std::abs(dy) > kNear) {
+        const GLuint from = share.entered[a], to = share.entered[b];
+        return share.steps.insert(pack(std::min(from, to), std::max(from, to)));
+    }
+    const bool upwards = dy > 0 || (dy == 0 && dx > 0);
+    if (!upwards) {
+        dx = -dx;
+        dy = -dy;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << (dy * (2 * kNear + 1) + dx - 1);
+    std::uint64_t& taken = share.nearSteps[upwards ? a : b];
+    const bool first = (taken & bit) == 0;
+    taken |= bit;
+    return first;
 }
 
 // The shares' items in order, as lines between the vertices through which

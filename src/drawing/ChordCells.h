@@ -46,7 +46,8 @@ private:
     struct Share {
         std::size_t begin = 0, end = 0;
         KeyTable entries, steps;
-        std::vector<GLuint> entered;  // positions where the share entered a cell first
+        std::vector<GLuint> entered;           // positions where the share entered a cell first
+        std::vector<std::uint64_t> nearSteps;  // of each of these cells, see firstStep()
         std::vector<Item> items;
         bool unprojected = false;
     };
@@ -56,6 +57,8 @@ private:
     bool coversPixels(double pixels, const GLint viewport[4]);
     void findSteps(Share& share, const LineHierarchy::Selection& selection);
     std::size_t entryOf(std::size_t position, const std::vector<std::size_t>& runStarts) const;
+    bool firstStep(Share& share, GLuint a, GLuint b);
+    static constexpr std::int64_t kNear = 3;  // cells about a cell whose steps are kept as bits
     void join(const std::vector<GLuint>& chosen, std::vector<GLuint>& lines);
 
     std::vector<std::uint64_t> cells_, pixels_;  // of each chosen vertex
