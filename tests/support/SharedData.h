@@ -7,7 +7,7 @@
 std::filesystem::path sharedBvhDir();
 // Full path of one shared capture, or empty when the folder is absent.
 std::string sharedBvh(const std::string& name);
-// A fresh empty folder for one test's files.
+// A fresh empty folder for one test's files, removed when the process exits.
 std::filesystem::path makeTempDir(const std::string& tag);
 
 // True when the environment variable CI is set (not empty): then nothing may be skipped.
