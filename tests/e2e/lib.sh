@@ -6,8 +6,10 @@
 #   e2e_init BINARY             Remember the program, make a scratch folder
 #                               ($E2E_TMP) and install the clean-up trap that
 #                               stops the program and Xvfb on any exit.
-#   e2e_start_xvfb              Start Xvfb (1280x1024x24) on a free display and
-#                               export DISPLAY. Called by e2e_start_program.
+#   e2e_start_xvfb              Start Xvfb (1280x1024x24) on a free display,
+#                               wait until a client can open it (a new server
+#                               up to three times) and export DISPLAY. Called
+#                               by e2e_start_program.
 #   e2e_start_program [DIR [ARG...]]
 #                               Start the program (in DIR, else the current
 #                               folder; with the arguments ARG) with stdout in
@@ -91,7 +93,7 @@ E2E_REDRAWS_PID=""
 e2e_init() {
     E2E_BIN=$1
     [[ -x $E2E_BIN ]] || { echo "e2e: program not found: $E2E_BIN" >&2; exit 1; }
-    for tool in Xvfb xdotool import convert; do
+    for tool in Xvfb xdpyinfo xdotool import convert; do
         command -v "$tool" >/dev/null || { echo "e2e: $tool is not installed" >&2; exit 1; }
     done
     /usr/bin/python3 -c 'import Xlib.ext.damage' 2>/dev/null ||
@@ -115,11 +117,26 @@ e2e_cleanup() {
 }
 
 e2e_start_xvfb() {
+    # A server that reported its display can still refuse clients (seen once
+    # under a loaded parallel run): only a display a client has opened counts.
+    local attempt
+    for ((attempt = 1; attempt <= 3; attempt++)); do
+        e2e_launch_xvfb
+        e2e_wait_until 5 xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && return 0
+        echo "e2e: Xvfb on $DISPLAY takes no clients (attempt $attempt)" >&2
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+        E2E_XVFB_PID=""
+    done
+    e2e_fail "Xvfb took no clients"
+}
+
+e2e_launch_xvfb() {
     local fdfile=$E2E_TMP/display
     : >"$fdfile"
     # -displayfd lets the server pick a free display and report its number.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
-        3>"$fdfile" 2>"$E2E_TMP/xvfb.log" &
+        3>"$fdfile" 2>>"$E2E_TMP/xvfb.log" &
     E2E_XVFB_PID=$!
     local i
     for ((i = 0; i < 100; i++)); do
