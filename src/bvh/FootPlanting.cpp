@@ -6,13 +6,11 @@
 #include "bvh/RootTurn.h"
 #include "geometry/ArcTangent.h"
 #include "geometry/SinCos.h"
+#include "geometry/ThreadShares.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <sched.h>
-#include <system_error>
-#include <thread>
 
 namespace {
 constexpr double kBlendSeconds = 0.04;
@@ -23,36 +21,18 @@ constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 // they are shared out among a few threads; a share of a few hundred takes
 // about a tenth of a millisecond, well above what starting a thread costs.
 constexpr std::size_t kItemsPerThread = 256;
-constexpr unsigned kMostThreads = 8;
+constexpr std::size_t kMostThreads = 8;
 
 double smoothStep(double x) { return x * x * (3 - 2 * x); }
-
-// The processors this process may run on.
-unsigned usableCores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
 
 // Calls work(first, last) for a few consecutive shares [first, last) of the
 // items 0..count-1, on up to kMostThreads threads (the first share here),
 // and returns when all are done.
 template <class Work>
 void inShares(std::size_t count, Work work) {
-    const unsigned cores = usableCores();
-    const auto wanted = static_cast<unsigned>(std::min<std::size_t>(count / kItemsPerThread, kMostThreads));
-    const unsigned shares = std::clamp(wanted, 1u, cores);
-    const auto share = [&](unsigned s) { work(count * s / shares, count * (s + 1) / shares); };
-    std::vector<std::thread> threads;
-    for (unsigned s = 1; s < shares; ++s) {
-        try {
-            threads.emplace_back(share, s);
-        } catch (const std::system_error&) {
-            share(s);  // no thread to be had: do it here
-        }
-    }
-    share(0);
-    for (std::thread& t : threads) t.join();
+    const std::size_t wanted = std::min<std::size_t>(count / kItemsPerThread, kMostThreads);
+    const std::size_t shares = std::clamp<std::size_t>(wanted, 1, usableCores());
+    runShares(shares, [&](std::size_t s) { work(count * s / shares, count * (s + 1) / shares); });
 }
 
 Vec3 rootSample(const BVHFigure& figure, int k) {

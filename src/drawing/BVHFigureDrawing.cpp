@@ -6,7 +6,7 @@
 #include "bvh/ErrorReport.h"
 #include "drawing/PoseLines.h"
 #include "drawing/ReducedPolyline.h"
-#include "drawing/ThreadShares.h"
+#include "geometry/ThreadShares.h"
 
 #include <GL/gl.h>
 

@@ -1,6 +1,6 @@
 #include "drawing/ChordCells.h"
 
-#include "drawing/ThreadShares.h"
+#include "geometry/ThreadShares.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "drawing/LineHierarchy.h"
 
-#include "drawing/ThreadShares.h"
+#include "geometry/ThreadShares.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "path/PathEdit.h"
 
 #include "drawing/ReducedPolyline.h"
-#include "drawing/ThreadShares.h"
+#include "geometry/ThreadShares.h"
 #include "path/ControlPoint.h"
 
 #include <GL/gl.h>

@@ -1,4 +1,4 @@
-#include "drawing/ThreadShares.h"
+#include "geometry/ThreadShares.h"
 
 #include <sched.h>
 
