@@ -9,14 +9,6 @@
 #include <cstring>
 
 namespace {
-// 0 when the joint can be turned at the frame, else the drawing's code.
-int rotationStatus(const DataContainer& data, int frameIndex) {
-    if (frameIndex < 0 || static_cast<std::size_t>(frameIndex) >= data.rotations.size()) return kCodeFrameOutOfRange;
-    const ChannelDesc* channels = data.format.channels;
-    for (int i = 0; i < data.format.channelCount(); ++i)
-        if (channels[i].type == ROTATE && (channels[i].axis < 0 || channels[i].axis > 2)) return kCodeBadAxis;
-    return 0;
-}
 // Poses are mostly taken frame after frame; each joint's samples are a stream
 // of their own, more than the processor follows by itself: the next frames'
 // samples are asked for ahead.
@@ -28,16 +20,6 @@ void prefetchAhead(const Source& source, std::size_t start, std::size_t end) {
     for (std::size_t f = start + kAhead; f < last; f += kLine) __builtin_prefetch(&source.samples[f]);
 }
 }  // namespace
-
-int applyJointRotation(RigidTransform& t, const DataContainer& data, int frameIndex) {
-    const int status = rotationStatus(data, frameIndex);
-    if (status != 0) return status;
-    const double* angles = &data.rotations[frameIndex].x;
-    const ChannelDesc* channels = data.format.channels;
-    for (int i = 0; i < data.format.channelCount(); ++i)
-        if (channels[i].type == ROTATE) t.rotate(channels[i].axis, angles[channels[i].axis]);
-    return 0;
-}
 
 // The plan is checked (and made again when the tree changed), each joint's
 // angles gathered, the sines and cosines of all of them taken at once, and
@@ -141,7 +123,7 @@ namespace {
 using Lanes = double __attribute__((vector_size(32)));
 
 // The columns u and v of a transform turned by an angle of sine s and
-// cosine c, as RigidTransform turns them.
+// cosine c, right-handed as glRotated turns them.
 inline void turn(Lanes& u, Lanes& v, double s, double c) {
     const Lanes a = u;
     u = c * a + s * v;

@@ -132,9 +132,3 @@ private:
     std::size_t failedNode_ = kNoNode;
     int failure_ = 0;
 };
-
-// Right-multiplies t by a joint's rotation at one frame: its rotation channels
-// applied in file order, the first listed outermost, as the drawing turns the
-// joint. Returns 0, 15 when the joint has no rotation sample for the frame
-// or 16 when a rotation channel has no valid axis (t unchanged in both).
-int applyJointRotation(RigidTransform& t, const DataContainer& data, int frameIndex);
