@@ -206,10 +206,7 @@ inline __attribute__((always_inline)) void composeNode(const PosePlan::Step& ste
         case 1 + 3 * 2 + 0: turnInOrder<2, 0>(a, s, c); break;
         case 1 + 3 * 2 + 1: turnInOrder<2, 1>(a, s, c); break;
         default:
-            for (int k = 0; k < step.turns; ++k) {
-                const PosePlan::Turn& r = step.turn[k];
-                turnAbout(static_cast<int>(r.axis), a, f.sines[r.angle], f.cosines[r.angle]);
-            }
+            for (int k = 0; k < step.turns; ++k) turnAbout(step.axes[k], a, s[step.axes[k]], c[step.axes[k]]);
     }
 }
 }  // namespace

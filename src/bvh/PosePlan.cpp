@@ -29,13 +29,11 @@ void planTurns(PosePlan::Step& step, const DataFormat& format) {
             step.turns = 0;
             return;
         }
-        const auto axis = static_cast<std::uint32_t>(c.axis);
-        step.turn[step.turns++] = {static_cast<std::uint32_t>(3 * step.joint) + axis, axis};
+        step.axes[step.turns++] = c.axis;
     }
-    const PosePlan::Turn* t = step.turn;
-    const bool eachAxisOnce =
-        step.turns == 3 && t[0].axis != t[1].axis && t[1].axis != t[2].axis && t[0].axis != t[2].axis;
-    if (eachAxisOnce) step.order = static_cast<int>(1 + 3 * t[0].axis + t[1].axis);
+    const int* a = step.axes;
+    const bool eachAxisOnce = step.turns == 3 && a[0] != a[1] && a[1] != a[2] && a[0] != a[2];
+    if (eachAxisOnce) step.order = 1 + 3 * a[0] + a[1];
 }
 }  // namespace
 

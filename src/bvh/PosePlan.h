@@ -22,12 +22,6 @@ class PosePlan {
 public:
     static constexpr std::size_t kNoNode = static_cast<std::size_t>(-1);
 
-    // One rotation of a joint: the angle's place among the figure's angles
-    // (three per joint, X, Y, Z) and its axis, 0 to 2.
-    struct Turn {
-        std::uint32_t angle;
-        std::uint32_t axis;
-    };
     struct Step {
         const BVHNode* node;
         std::size_t parent;        // kNoNode for the root
@@ -41,7 +35,7 @@ public:
         // (its axes in channel order); else 0, and the joint takes its turns.
         int order;
         int turns;
-        Turn turn[6];
+        int axes[6];               // the axis of each turn, 0 to 2, in channel order
     };
 
     void build(const BVHNode& root);
