@@ -108,13 +108,20 @@ bool threeAxes(const std::vector<int>& axes) {
     return axes.size() == 3 && axes[0] != axes[1] && axes[1] != axes[2] && axes[0] != axes[2];
 }
 
-// The angles of m in the order of the three axes, nearest the current ones.
-void assignAngles(const int* axes, const Matrix m, Vector3& angles) {
-    const Triple reference{component(angles, axes[0]), component(angles, axes[1]), component(angles, axes[2])};
-    const Triple turned = decompose(m, axes[0], axes[1], axes[2], reference);
+// The angles about the three axes, in their order.
+Triple anglesAbout(const int* axes, const Vector3& angles) {
+    return {component(angles, axes[0]), component(angles, axes[1]), component(angles, axes[2])};
+}
+
+void setAnglesAbout(const int* axes, const Triple& turned, Vector3& angles) {
     component(angles, axes[0]) = turned.a;
     component(angles, axes[1]) = turned.b;
     component(angles, axes[2]) = turned.c;
+}
+
+// The angles of m in the order of the three axes, nearest the current ones.
+void assignAngles(const int* axes, const Matrix m, Vector3& angles) {
+    setAnglesAbout(axes, decompose(m, axes[0], axes[1], axes[2], anglesAbout(axes, angles)), angles);
 }
 
 bool othersZero(const std::vector<int>& axes, const Vector3& angles) {
@@ -168,10 +175,6 @@ bool rotationTangents(const int axes[3], const double m[3][3], double y[3], doub
 }
 
 void setRotationAnglesFrom(const int axes[3], const double radians[3], Vector3& angles) {
-    const Triple reference{component(angles, axes[0]), component(angles, axes[1]), component(angles, axes[2])};
-    const Triple turned =
-        nearestOf({radians[0] * kDegrees, radians[1] * kDegrees, radians[2] * kDegrees}, reference);
-    component(angles, axes[0]) = turned.a;
-    component(angles, axes[1]) = turned.b;
-    component(angles, axes[2]) = turned.c;
+    const Triple degrees{radians[0] * kDegrees, radians[1] * kDegrees, radians[2] * kDegrees};
+    setAnglesAbout(axes, nearestOf(degrees, anglesAbout(axes, angles)), angles);
 }
