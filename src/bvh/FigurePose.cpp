@@ -25,9 +25,7 @@ void prefetchAhead(const Source& source, std::size_t start, std::size_t end) {
 // angles gathered, the sines and cosines of all of them taken at once, and
 // the transforms composed down the list.
 int FigurePose::evaluate(const BVHFigure& figure, int frameIndex) {
-    size_ = 0;
-    failedNode_ = kNoNode;
-    failure_ = 0;
+    clear();
     if (!figure.root) return kCodeNoRoot;
     if (frameIndex < 0 || frameIndex >= figure.numFrames) return kCodeFrameOutOfRange;
     preparePlan(*figure.root);
@@ -36,10 +34,14 @@ int FigurePose::evaluate(const BVHFigure& figure, int frameIndex) {
     return failure_;
 }
 
-bool FigurePose::beginRun(const BVHFigure& figure, int& first, int& end) {
+void FigurePose::clear() {
     size_ = 0;
     failedNode_ = kNoNode;
     failure_ = 0;
+}
+
+bool FigurePose::beginRun(const BVHFigure& figure, int& first, int& end) {
+    clear();
     first = std::max(first, 0);
     end = std::min(end, figure.numFrames);
     if (!figure.root || first >= end) return false;

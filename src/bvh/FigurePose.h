@@ -104,6 +104,8 @@ private:
     // joint's samples.
     void preparePlan(const BVHNode& root);
     bool noteSources();
+    // No pose yet, and no failure.
+    void clear();
     bool beginRun(const BVHFigure& figure, int& first, int& end);
     // The poses of frames first to first + frames - 1, at most a block.
     void poseBlock(const BVHFigure& figure, int first, int frames);
