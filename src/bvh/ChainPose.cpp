@@ -6,11 +6,17 @@
 #include <algorithm>
 
 namespace {
-bool validAxes(const DataFormat& format) {
-    for (int i = 0; i < format.channelCount(); ++i)
-        if (format.channels[i].type == ROTATE && (format.channels[i].axis < 0 || format.channels[i].axis > 2))
-            return false;
-    return true;
+// The axes of the rotation channels, in channel order, and their count: 0
+// when one of them has no axis, as the drawing then does not turn the joint.
+int rotationAxes(const DataFormat& format, int axes[6]) {
+    int turns = 0;
+    for (int i = 0; i < format.channelCount(); ++i) {
+        const ChannelDesc& c = format.channels[i];
+        if (c.type != ROTATE) continue;
+        if (c.axis < 0 || c.axis > 2) return 0;
+        axes[turns++] = c.axis;
+    }
+    return turns;
 }
 }  // namespace
 
@@ -20,10 +26,7 @@ ChainPose::ChainPose(const BVHNode& root, const std::vector<const BVHNode*>& end
         for (const BVHNode* n = end; n && indexOf(n) == size(); n = n == &root ? nullptr : n->parent) way.push_back(n);
         for (auto n = way.rbegin(); n != way.rend(); ++n) {
             Entry e{*n, *n == &root ? kNoNode : indexOf((*n)->parent), Vec3((*n)->offset)};
-            const DataFormat& format = (*n)->data.format;
-            if (!(*n)->isLeaf() && validAxes(format))
-                for (int i = 0; i < format.channelCount(); ++i)
-                    if (format.channels[i].type == ROTATE) e.axes[e.turns++] = format.channels[i].axis;
+            e.turns = rotationAxes((*n)->data.format, e.axes);
             entries_.push_back(e);
         }
     }
