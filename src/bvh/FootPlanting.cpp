@@ -81,7 +81,7 @@ void FootPlanting::capture(BVHFigure& figure) {
     const int frames = figure.numFrames;
     for (const FootChain& c : findFeet(figure)) {
         if (!c.hip || !hasAngles(c.hip, frames) || !hasAngles(c.knee, frames) || !hasAngles(c.ankle, frames)) continue;
-        Leg leg{c, {}, Vec3(c.knee->offset), Vec3(c.ankle->offset), {}, {}};
+        Leg leg{c, {c.hip, c.knee, c.ankle}, {}, Vec3(c.knee->offset), Vec3(c.ankle->offset), {}, {}};
         if (threeRotationAxes(c.hip->data.format, leg.axes[0]) && threeRotationAxes(c.knee->data.format, leg.axes[1]) &&
             threeRotationAxes(c.ankle->data.format, leg.axes[2])) {
             leg.poses.reset(static_cast<LegPose*>(::operator new(sizeof(LegPose) * static_cast<std::size_t>(frames))));
@@ -152,8 +152,8 @@ void FootPlanting::take(const BVHFigure& figure, const ChainPose& pose, bool reb
                 p.hipAt = share.position(c.hip);
                 p.pointAt = share.position(c.point);
                 p.footLocal = share.rotation(c.ankle).transposed().apply(share.position(c.point) - share.position(c.ankle));
-                const BVHNode* joints[kJoints] = {legs[l].chain.hip, legs[l].chain.knee, legs[l].chain.ankle};
-                for (std::size_t j = 0; j < kJoints; ++j) store(p.angles[j], anglesAt(joints[j], static_cast<int>(k)));
+                for (std::size_t j = 0; j < kJoints; ++j)
+                    store(p.angles[j], anglesAt(legs[l].joints[j], static_cast<int>(k)));
                 // The captured motion's own placement is its root sample, unturned.
                 if (tracks)
                     (*tracks)[l][k] = (rootSample(figure, static_cast<int>(k)) + share.position(c.point)).toVector3();
@@ -217,10 +217,9 @@ void setAngles(Vector3& to, const double (&from)[3]) {
 void FootPlanting::restore(BVHFigure& figure) {
     if (!corrected || !holds(figure)) return;
     for (const Leg& leg : legs) {
-        const BVHNode* joints[kJoints] = {leg.chain.hip, leg.chain.knee, leg.chain.ankle};
         for (const Step& s : leg.steps)
             for (std::size_t j = 0; j < kJoints; ++j)
-                setAngles(anglesAt(joints[j], s.frame), leg.poses[static_cast<std::size_t>(s.frame)].angles[j]);
+                setAngles(anglesAt(leg.joints[j], s.frame), leg.poses[static_cast<std::size_t>(s.frame)].angles[j]);
     }
     corrected = false;
 }
@@ -256,7 +255,6 @@ void FootPlanting::correctRange(BVHFigure& figure, const Leg& leg, std::size_t f
     bool free[kBlock][kJoints];
     double y[kBlock * kPairs], x[kBlock * kPairs], radians[kBlock * kPairs];
     double degrees[2 * kBlock], sines[2 * kBlock], cosines[2 * kBlock];
-    const BVHNode* joints[kJoints] = {leg.chain.hip, leg.chain.knee, leg.chain.ankle};
     for (std::size_t start = first; start < last; start += kBlock) {
         const std::size_t n = std::min(kBlock, last - start);
         for (std::size_t b = 0; b < n; ++b) {
@@ -285,7 +283,7 @@ void FootPlanting::correctRange(BVHFigure& figure, const Leg& leg, std::size_t f
             const LegPose& pose = leg.poses[static_cast<std::size_t>(step.frame)];
             for (std::size_t j = 0; j < kJoints; ++j) {
                 // Among equivalent angles, those nearest the captured ones.
-                Vector3& angles = anglesAt(joints[j], step.frame);
+                Vector3& angles = anglesAt(leg.joints[j], step.frame);
                 setAngles(angles, pose.angles[j]);
                 if (free[b][j])
                     setRotationAnglesFrom(leg.axes[j], radians + b * kPairs + 3 * j, angles);

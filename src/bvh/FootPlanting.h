@@ -95,6 +95,7 @@ private:
     };
     struct Leg {
         FootChain chain;
+        const BVHNode* joints[kJoints];  // the chain's hip, knee and ankle
         int axes[kJoints][3];
         Vec3 kneeOffset, ankleOffset;
         std::vector<Step> steps;
