@@ -26,9 +26,13 @@ void ReducedPolyline::assign(std::vector<GLdouble> xyz) {
         }
 }
 
+// The hierarchy keeps its levels for the strip taken: nothing reads them
+// while the strip is empty, and the next build reuses their storage.
 std::vector<GLdouble> ReducedPolyline::takeVertices() {
     std::vector<GLdouble> storage = std::move(vertices_);
-    assign({});
+    vertices_.clear();
+    colours_.clear();
+    reductions_.clear();
     storage.clear();
     return storage;
 }
