@@ -68,11 +68,13 @@ struct SegmentLine {
 };
 using SegmentLines = std::vector<SegmentLine>;
 constexpr std::size_t kMostRebuildThreads = 8;
+// Samples of stale segments each further thread is started for.
+constexpr std::size_t kSamplesPerThread = 1 << 15;
 }  // namespace
 
 // Each segment's strip is kept and rebuilt only when its four points or its
 // sampling change, so that dragging a point recomputes only the segments it
-// steers; those to be rebuilt are shared out among a few threads. Its speed
+// steers; many to be rebuilt are shared out among a few threads. Its speed
 // colours are made with it, and again only when the reference or Keep Speed
 // changes.
 void PathEdit::drawSegments(bool speedColours) {
@@ -95,7 +97,9 @@ void PathEdit::drawSegments(bool speedColours) {
         segment.colourKey = 0;
         stale.push_back(i);
     }
-    const std::size_t threads = std::min({stale.size(), usableCores(), kMostRebuildThreads});
+    const std::size_t work = stale.size() * static_cast<std::size_t>(std::max(samples + 1, 0));
+    const std::size_t threads =
+        std::min({stale.size(), work / kSamplesPerThread + 1, usableCores(), kMostRebuildThreads});
     runShares(threads, [&](std::size_t t) {
         for (std::size_t k = stale.size() * t / threads; k < stale.size() * (t + 1) / threads; ++k) {
             ReducedPolyline& line = lines[static_cast<std::size_t>(stale[k])].line;
