@@ -1,5 +1,7 @@
 #include "drawing/SolidSphere.h"
 
+#include "drawing/WindowMatrix.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -37,30 +39,27 @@ bool cullingViewpoint(double radius, double eye[4], bool& flattens) {
     glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
     glGetIntegerv(GL_FRONT_FACE, &frontFace);
     if (cullMode != GL_BACK) return false;
-    GLdouble m[16], p[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, m);
-    glGetDoublev(GL_PROJECTION_MATRIX, p);
+    const WindowMatrix view = WindowMatrix::current();
     double rows[3][4];
     const int clipRows[3] = {0, 1, 3};
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c) {
-            rows[r][c] = 0;
-            for (int k = 0; k < 4; ++k) rows[r][c] += p[k * 4 + clipRows[r]] * m[c * 4 + k];
-        }
+        for (int c = 0; c < 4; ++c) rows[r][c] = view.m[c * 4 + clipRows[r]];
     const double* w = rows[2];
     if (!(w[3] - std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]) * radius > 0)) return false;
     signedMinors(rows[0], rows[1], rows[2], eye);
     if (frontFace != GL_CCW)
         for (int i = 0; i < 4; ++i) eye[i] = -eye[i];
-    const double linear[3][3] = {{m[0], m[4], m[8]}, {m[1], m[5], m[9]}, {m[2], m[6], m[10]}};
-    const double det = linear[0][0] * (linear[1][1] * linear[2][2] - linear[1][2] * linear[2][1]) -
-                       linear[0][1] * (linear[1][0] * linear[2][2] - linear[1][2] * linear[2][0]) +
-                       linear[0][2] * (linear[1][0] * linear[2][1] - linear[1][1] * linear[2][0]);
+    GLdouble m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    // The minor without the fourth column is the 3 x 3 part's determinant, negated.
+    const double linear[3][4] = {{m[0], m[4], m[8], m[12]}, {m[1], m[5], m[9], m[13]}, {m[2], m[6], m[10], m[14]}};
+    double minors[4];
+    signedMinors(linear[0], linear[1], linear[2], minors);
     auto column = [&m](int c) {
         return std::sqrt(m[4 * c] * m[4 * c] + m[4 * c + 1] * m[4 * c + 1] + m[4 * c + 2] * m[4 * c + 2]);
     };
     // Single-precision matrices leave a flattened volume a few millionths.
-    flattens = std::abs(det) <= 1e-4 * column(0) * column(1) * column(2);
+    flattens = std::abs(minors[3]) <= 1e-4 * column(0) * column(1) * column(2);
     return true;
 }
 
