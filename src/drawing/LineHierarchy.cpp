@@ -31,6 +31,17 @@ Span spanOf(const double row[4], const double centre[3], const double half[3]) {
         std::abs(row[0]) * half[0] + std::abs(row[1]) * half[1] + std::abs(row[2]) * half[2];
     return {middle - spread, middle + spread};
 }
+
+// A chord from vertex `first` to `last`, going on from the open run or else
+// opening one.
+void appendChord(LineHierarchy::Selection& out, bool& open, std::size_t first, std::size_t last) {
+    if (!open) {
+        out.runStarts.push_back(out.vertices.size());
+        out.vertices.push_back(static_cast<GLuint>(first));
+        open = true;
+    }
+    out.vertices.push_back(static_cast<GLuint>(last));
+}
 }  // namespace
 
 void LineHierarchy::Selection::clear() {
@@ -216,12 +227,7 @@ private:
             tokens_->push_back({Token::Chord, first, last, 0});
             return;
         }
-        if (!open_) {
-            out_.runStarts.push_back(out_.vertices.size());
-            out_.vertices.push_back(static_cast<GLuint>(first));
-            open_ = true;
-        }
-        out_.vertices.push_back(static_cast<GLuint>(last));
+        appendChord(out_, open_, first, last);
     }
 
     void whole(std::size_t first, std::size_t last) {
@@ -288,12 +294,7 @@ void LineHierarchy::playBack(const std::vector<Token>& tokens, const std::vector
     for (const Token& token : tokens) {
         switch (token.kind) {
         case Token::Chord:
-            if (!open) {
-                out.runStarts.push_back(out.vertices.size());
-                out.vertices.push_back(static_cast<GLuint>(token.first));
-            }
-            out.vertices.push_back(static_cast<GLuint>(token.last));
-            open = true;
+            appendChord(out, open, token.first, token.last);
             break;
         case Token::Break:
             open = false;
