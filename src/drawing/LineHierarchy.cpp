@@ -258,9 +258,10 @@ void LineHierarchy::select(const WindowMatrix& view, double pixels, Selection& s
     selection.clear();
     if (segments_ == 0) return;
     const int shareLevel = levels_ - kShareDepth;
-    const std::size_t threads = std::min(usableCores(), mostThreads);
-    const bool large = work_.lastSelected >= (std::size_t{1} << kShareLevel);
-    if (!large || threads < 2 || shareLevel <= boxLevel_) {
+    const bool large = work_.lastSelected >= (std::size_t{1} << kShareLevel) && shareLevel > boxLevel_;
+    // The cores are asked only then: that is a system call, and a moving view selects on every draw.
+    const std::size_t threads = large ? std::min(usableCores(), mostThreads) : 1;
+    if (threads < 2) {
         Walk(*this, view, pixels, selection).visit(levels_, 0, -1);
         work_.lastSelected = selection.vertices.size();
         return;
