@@ -7,11 +7,6 @@
 #include <functional>
 
 namespace {
-// Packs two 32-bit values (cell coordinates or vertex indices) into one key.
-std::uint64_t pack(std::int64_t a, std::int64_t b) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) |
-           static_cast<std::uint32_t>(b);
-}
 std::int64_t firstOf(std::uint64_t key) { return static_cast<std::int32_t>(key >> 32); }
 std::int64_t secondOf(std::uint64_t key) { return static_cast<std::int32_t>(key & 0xffffffffu); }
 
@@ -64,8 +59,8 @@ void ChordCells::project(Share& share, const GLdouble* xyz, const std::vector<GL
             share.unprojected = true;
             return;
         }
-        cells_[i] = pack(floorOf(x * cellsPerPixel), floorOf(y * cellsPerPixel));
-        pixels_[i] = pack(floorOf(x), floorOf(y));
+        cells_[i] = packKey(floorOf(x * cellsPerPixel), floorOf(y * cellsPerPixel));
+        pixels_[i] = packKey(floorOf(x), floorOf(y));
     }
 }
 
@@ -139,7 +134,7 @@ bool ChordCells::firstStep(Share& share, GLuint a, GLuint b) {
     std::int64_t dx = firstOf(cellB) - firstOf(cellA), dy = secondOf(cellB) - secondOf(cellA);
     if (std::abs(dx) > kNear || std::abs(dy) > kNear) {
         const GLuint from = share.entered[a], to = share.entered[b];
-        return share.steps.insert(pack(std::min(from, to), std::max(from, to)));
+        return share.steps.insert(packKey(std::min(from, to), std::max(from, to)));
     }
     const bool upwards = dy > 0 || (dy == 0 && dx > 0);
     if (!upwards) {
@@ -174,7 +169,7 @@ void ChordCells::join(const std::vector<GLuint>& chosen, std::vector<GLuint>& li
                 continue;
             }
             const GLuint from = drawnThrough_[item.from], to = drawnThrough_[item.to];
-            if (steps_.insert(pack(std::min(from, to), std::max(from, to)))) lines.insert(lines.end(), {from, to});
+            if (steps_.insert(packKey(std::min(from, to), std::max(from, to)))) lines.insert(lines.end(), {from, to});
         }
     }
 }

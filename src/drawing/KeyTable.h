@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+// Two 32-bit values (cell or pixel coordinates, vertex indices) as one key.
+inline std::uint64_t packKey(std::int64_t a, std::int64_t b) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+}
+
 // A map from 64-bit keys to vertex indices, open addressing with linear
 // probing, that grows with what it holds and is emptied in constant time,
 // so that one table serves reduction after reduction: the line reduction

@@ -32,8 +32,7 @@ public:
             const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
             if (word & mask) return false;
             word |= mask;
-        } else if (!outside_.insert((static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
-                                    static_cast<std::uint32_t>(y))) {
+        } else if (!outside_.insert(packKey(x, y))) {
             return false;
         }
         ++size_;
