@@ -18,16 +18,6 @@
 #include <string>
 
 namespace {
-BVHNode& addNode(BVHNode& parent, Vector3 offset, const StrVec& channels) {
-    parent.children.push_back(std::make_unique<BVHNode>(&parent));
-    BVHNode& child = *parent.children.back();
-    child.offset = offset;
-    if (!channels.empty()) {
-        EXPECT_EQ(child.data.setSchema(channels), 0);
-    }
-    return child;
-}
-
 // A root with `joints` turned joints fanned around it, each with an End Site
 // (2 * joints + 1 nodes), at one frame. Fits the test projection's cube.
 void fan(BVHFigure& f, int joints, FrameReader way) {
@@ -38,9 +28,9 @@ void fan(BVHFigure& f, int joints, FrameReader way) {
     StrVec line = {"0.5", "-1", "0.25", "0", "10", "0"};
     for (int j = 0; j < joints; ++j) {
         const double a = 2 * M_PI * j / joints;
-        BVHNode& joint = addNode(*f.root, {std::cos(a), 1, std::sin(a)},
-                                 {"CHANNELS", "3", "Zrotation", "Xrotation", "Yrotation"});
-        addNode(joint, {0, 1, 0}, {});
+        BVHNode* joint = addChild(*f.root, {std::cos(a), 1, std::sin(a)},
+                                  {"CHANNELS", "3", "Zrotation", "Xrotation", "Yrotation"});
+        addChild(*joint, {0, 1, 0}, {});
         for (const char* angle : {"30", "-20", "45"}) line.push_back(angle);
     }
     f.root->allocateFrames(1);
@@ -86,7 +76,7 @@ TEST(PoseLines, TheBudgetCountsEveryNode) {
     for (const int nodes : {1, 2048, 2049, 30000}) {
         BVHFigure f;
         f.root = std::make_unique<BVHNode>();
-        for (int i = 1; i < nodes; ++i) addNode(*f.root, {0, 1, 0}, {});
+        for (int i = 1; i < nodes; ++i) addChild(*f.root, {0, 1, 0}, {});
         EXPECT_EQ(PoseLines::exceedsBudget(f), nodes > 2048) << nodes << " nodes";
     }
     EXPECT_FALSE(PoseLines::exceedsBudget(BVHFigure()));
