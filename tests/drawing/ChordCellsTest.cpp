@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <vector>
 
 namespace {
@@ -18,11 +17,8 @@ WindowMatrix flatView(double scale, double shiftX, double shiftY) {
 // The loop with a small jitter in every vertex, as a captured root's path has.
 std::vector<GLdouble> jitteryLoop(int laps, int perLap) {
     std::vector<GLdouble> xyz = wobblyLoop(laps, perLap);
-    std::uint32_t seed = 12345;
-    for (GLdouble& v : xyz) {
-        seed = seed * 1664525u + 1013904223u;
-        v += (static_cast<double>(seed >> 8) / (1 << 24) - 0.5) * 2e-3;
-    }
+    auto jitter = jitterOf(2e-3);
+    for (GLdouble& v : xyz) v += jitter();
     return xyz;
 }
 }  // namespace

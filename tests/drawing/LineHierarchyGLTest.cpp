@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,11 +20,7 @@ constexpr double kPixels = 0.1;
 // captured root's path has.
 std::vector<GLdouble> jitteryWalk(int vertices) {
     std::vector<GLdouble> xyz;
-    std::uint32_t seed = 12345;
-    auto jitter = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return (static_cast<double>(seed >> 8) / (1 << 24) - 0.5) * 2e-4;
-    };
+    auto jitter = jitterOf(2e-4);
     for (int i = 0; i < vertices; ++i) {
         const double x = 0.8 * std::sin(i * 0.0007), z = 0.3 * std::sin(i * 0.00011);
         xyz.insert(xyz.end(), {x + jitter(), 0.05 * std::sin(i * 0.05) + jitter(), z + jitter()});

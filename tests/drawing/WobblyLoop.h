@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 // `laps` times round a wobbly loop of radius about 0.6 in the plane z = 0,
@@ -15,4 +16,13 @@ inline std::vector<GLdouble> wobblyLoop(int laps, int perLap) {
         xyz.insert(xyz.end(), {r * std::cos(a), r * std::sin(a), 0.0});
     }
     return xyz;
+}
+
+// A small jitter for each vertex in turn, as a captured root's path has:
+// the same sequence every time, each value within amplitude / 2 of 0.
+inline auto jitterOf(double amplitude) {
+    return [seed = std::uint32_t{12345}, amplitude]() mutable {
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<double>(seed >> 8) / (1 << 24) - 0.5) * amplitude;
+    };
 }
