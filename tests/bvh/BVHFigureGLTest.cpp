@@ -118,8 +118,7 @@ protected:
 class BVHFigurePoseGL : public BVHFigureGL, public ::testing::WithParamInterface<FrameReader> {};
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(FrameReaders, BVHFigurePoseGL, ::testing::ValuesIn(kFrameReaders),
-                         [](const auto& info) { return std::string(frameReaderName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(FrameReaders, BVHFigurePoseGL, ::testing::ValuesIn(kFrameReaders), frameReaderTestName);
 
 TEST_F(BVHFigureGL, PushRotationAppliesTheRotationsInSchemaOrder) {
     const StrVec schemas[] = {{"CHANNELS", "3", "Zrotation", "Xrotation", "Yrotation"},

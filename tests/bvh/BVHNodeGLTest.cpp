@@ -105,8 +105,7 @@ protected:
 };
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(FrameReaders, BVHNodeGL, ::testing::ValuesIn(kFrameReaders),
-                         [](const auto& info) { return std::string(frameReaderName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(FrameReaders, BVHNodeGL, ::testing::ValuesIn(kFrameReaders), frameReaderTestName);
 
 TEST_P(BVHNodeGL, SkeletonDrawsOneLinePerBoneIncludingEndSites) {
     for (int frame : {0, 1}) {

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
-#include <string>
 
 namespace {
 // A root with `joints` turned joints fanned around it, each with an End Site
@@ -69,8 +68,7 @@ void expectAt(const FeedbackVertex& v, const Vector3& p) {
 }
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(FrameReaders, PoseLinesGL, ::testing::ValuesIn(kFrameReaders),
-                         [](const auto& info) { return std::string(frameReaderName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(FrameReaders, PoseLinesGL, ::testing::ValuesIn(kFrameReaders), frameReaderTestName);
 
 TEST(PoseLines, TheBudgetCountsEveryNode) {
     for (const int nodes : {1, 2048, 2049, 30000}) {

@@ -27,6 +27,10 @@ inline BVHNode* addChild(BVHNode& parent, Vector3 offset, const StrVec& channels
 enum class FrameReader { Tokens, Line };
 inline constexpr FrameReader kFrameReaders[] = {FrameReader::Tokens, FrameReader::Line};
 inline const char* frameReaderName(FrameReader way) { return way == FrameReader::Tokens ? "tokens" : "line"; }
+// Names the tests instantiated over kFrameReaders after the way.
+inline std::string frameReaderTestName(const ::testing::TestParamInfo<FrameReader>& info) {
+    return frameReaderName(info.param);
+}
 
 // Reads tokens from index on; index moves past the values the joints took.
 inline int readFrame(FrameReader way, BVHNode& root, const StrVec& tokens, int& index) {
