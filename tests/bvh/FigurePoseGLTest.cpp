@@ -133,11 +133,7 @@ TEST(FigurePoseGL, BoxOfAWalkStoppedAtAJointIsTheDrawingsToo) {
         BVHNode* j2 = addChild(*j1, {1, 1, 0}, {"CHANNELS", "1", "Xposition"});
         addChild(*j2, {0, 1, 0}, {});
         addChild(*j1, {5, 0, 2}, {});
-        f.root->allocateFrames(1);
-        int index = 0;
-        ASSERT_EQ(readFrame(way, *f.root, StrVec{"30", "40", "7"}, index), 0);
-        f.numFrames = 1;
-        f.resizeTracks(1);
+        ASSERT_EQ(readOnlyFrame(f, way, StrVec{"30", "40", "7"}), 0);
         BoundBox drawn, measured;
         OutputCapture drawing;
         EXPECT_EQ(drawnBox(f, 0, drawn), 15);

@@ -42,11 +42,7 @@ void makeFigure(BVHFigure& f, const StrVec& rootChannels, FrameReader way) {
     EXPECT_EQ(f.root->data.setSchema(rootChannels), 0);
     BVHNode* chest = addChild(*f.root, {0, 2, 0}, {"CHANNELS", "1", "Yrotation"});
     addChild(*chest, {0, 0, 3}, {});
-    f.root->allocateFrames(1);
-    int index = 0;
-    ASSERT_EQ(readFrame(way, *f.root, StrVec{"90", "90", "0"}, index), 0);
-    f.numFrames = 1;
-    f.resizeTracks(1);
+    ASSERT_EQ(readOnlyFrame(f, way, StrVec{"90", "90", "0"}), 0);
 }
 
 void expectNear(const Vector3& got, const Vector3& expected) {
@@ -107,11 +103,7 @@ TEST(FigurePose, NodesComeInFileOrderWithEndSitesUnturned) {
         addChild(*left, {1, 0, 0}, {});
         BVHNode* right = addChild(*f.root, {-1, 0, 0}, {"CHANNELS", "1", "Zrotation"});
         addChild(*right, {-1, 0, 0}, {});
-        f.root->allocateFrames(1);
-        int index = 0;
-        ASSERT_EQ(readFrame(way, *f.root, StrVec{"0", "90", "-90"}, index), 0);
-        f.numFrames = 1;
-        f.resizeTracks(1);
+        ASSERT_EQ(readOnlyFrame(f, way, StrVec{"0", "90", "-90"}), 0);
 
         FigurePose pose;
         ASSERT_EQ(pose.evaluate(f, 0), 0);
@@ -347,12 +339,8 @@ TEST(FigurePose, JointThatCannotTurnStopsTheBoxWhereTheDrawingStops) {
             BVHNode* j2 = addChild(*j1, {0, 1, 0}, c.j2Channels);
             addChild(*j2, {0, 1, 0}, {});
             addChild(*j1, {5, 0, 0}, {});
-            f.root->allocateFrames(1);
-            int index = 0;
-            ASSERT_EQ(readFrame(way, *f.root, StrVec{"0", "0", "0", "0"}, index), 0);
+            ASSERT_EQ(readOnlyFrame(f, way, StrVec{"0", "0", "0", "0"}), 0);
             if (c.breakAxis) j2->data.format.channels[1].axis = 7;
-            f.numFrames = 1;
-            f.resizeTracks(1);
 
             FigurePose pose;
             EXPECT_EQ(pose.evaluate(f, 0), c.code);

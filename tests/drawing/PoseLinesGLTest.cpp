@@ -32,11 +32,7 @@ void fan(BVHFigure& f, int joints, FrameReader way) {
         addChild(*joint, {0, 1, 0}, {});
         for (const char* angle : {"30", "-20", "45"}) line.push_back(angle);
     }
-    f.root->allocateFrames(1);
-    int index = 0;
-    ASSERT_EQ(readFrame(way, *f.root, line, index), 0);
-    f.numFrames = 1;
-    f.resizeTracks(1);
+    ASSERT_EQ(readOnlyFrame(f, way, line), 0);
     f.placementTrack[0] = f.root->data.positions[0];
 }
 

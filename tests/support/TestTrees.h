@@ -2,6 +2,7 @@
 
 // Building joint trees by hand, as the reader would.
 
+#include "bvh/BVHFigure.h"
 #include "bvh/BVHNode.h"
 #include "bvh/FrameLineParser.h"
 
@@ -40,4 +41,14 @@ inline int readFrame(FrameReader way, BVHNode& root, const StrVec& tokens, int& 
     const FrameLineParser::Result read = FrameLineParser(root).read(line);
     index += static_cast<int>(read.index);
     return read.code;
+}
+
+// Makes the figure one frame long, its frame read from tokens; readFrame's code.
+inline int readOnlyFrame(BVHFigure& f, FrameReader way, const StrVec& tokens) {
+    f.root->allocateFrames(1);
+    int index = 0;
+    const int code = readFrame(way, *f.root, tokens, index);
+    f.numFrames = 1;
+    f.resizeTracks(1);
+    return code;
 }
