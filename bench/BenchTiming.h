@@ -1,3 +1,4 @@
+// timesMs() and medianMs(): the median, fastest and slowest wall times of repeated runs.
 #pragma once
 
 // Wall times of repeated runs of one piece of work, in milliseconds.
@@ -5,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <vector>
+
+namespace kestrune {
 
 struct Times {
     double median, fastest, slowest;
@@ -26,3 +29,5 @@ template <class Run>
 double medianMs(Run run, int repeats) {
     return timesMs(run, repeats).median;
 }
+
+}  // namespace kestrune

@@ -1,7 +1,7 @@
 // Load and save throughput of the BVH reader and writer on a long clip:
 // 100,000 frames of a 31-joint skeleton (about 70 MB). Each measurement runs
 // in a child process of its own, so that its peak memory is its own.
-#include "bvh/BVHFigure.h"
+#include "motion/BVHFigure.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -17,6 +17,8 @@
 #include <string>
 
 namespace fs = std::filesystem;
+
+using namespace kestrune;
 
 namespace {
 constexpr int kFrames = 100000;

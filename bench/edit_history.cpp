@@ -5,9 +5,9 @@
 // path and across a save, which also store the path anew.
 #include "BenchTiming.h"
 #include "EditedClip.h"
-#include "bvh/BVHFigure.h"
+#include "motion/BVHFigure.h"
 #include "path/ControlPoint.h"
-#include "path/EditHistory.h"
+#include "document/EditHistory.h"
 #include "path/PathEdit.h"
 
 #include <malloc.h>
@@ -20,6 +20,8 @@
 #include <vector>
 
 #include <unistd.h>
+
+using namespace kestrune;
 
 namespace {
 constexpr int kPoints = 15;

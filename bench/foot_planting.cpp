@@ -8,9 +8,9 @@
 // a few threads) and then on one processor; each figure is the median of
 // the rounds with their range.
 #include "BenchTiming.h"
-#include "bvh/BVHFigure.h"
-#include "bvh/FigurePose.h"
-#include "bvh/FramedJoints.h"
+#include "motion/BVHFigure.h"
+#include "motion/FigurePose.h"
+#include "motion/FramedJoints.h"
 #include "path/ControlPoint.h"
 #include "path/PathEdit.h"
 
@@ -21,6 +21,8 @@
 #include <list>
 #include <string>
 #include <vector>
+
+using namespace kestrune;
 
 namespace {
 constexpr int kFrames = 100000;

@@ -1,24 +1,26 @@
-// Footskate of the shared captures and the sample clips: unedited, after the
-// standard edit (the middle control point moved sideways by a quarter of the
-// path's length) re-laid plainly, keeping speed, and keeping speed with the
-// feet planted. Contacts are found in the unedited clip and every version is
-// measured over the same frames. Skate is the mean horizontal travel of a foot
-// per contact frame, in percent of the figure's height. Given a file name,
-// it also draws the footprints of the first clip there as SVG: where the feet
-// stand after the edit, re-laid plainly and with both switches.
-#include "SampledPath.h"
-#include "bvh/BVHFigure.h"
-#include "bvh/FootContacts.h"
-#include "path/ControlPoint.h"
-#include "path/PathEdit.h"
+// Footskate of the shared captures and the sample clips, measured on the
+// saved files: each clip is edited three ways (its middle control point moved
+// sideways by a quarter and by a half of the path's length, the point at a
+// third of the path moved forward by an eighth), re-laid plainly, with Keep
+// Speed, with Keep Feet Planted and with both, saved and read back. Every
+// ankle, ball and toe tip is measured over its contact frames in the
+// original clip (JointSkate.h); the ratio is to the original clip's own
+// skate. Given a file name, it also draws the footprints of the first clip
+// after the first edit there as SVG: the toe tips over their contact frames,
+// re-laid plainly and with both switches. Beside each row, how far the
+// root sank below its captured height at the deepest, in % of the height:
+// what reaching the held feet cost the figure's pose.
+#include "JointSkate.h"
+#include "PathEdits.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
-#include <list>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+using namespace kestrune;
 
 namespace {
 struct Clip {
@@ -26,40 +28,37 @@ struct Clip {
     std::string file;
 };
 
-// The middle point moved sideways (square to its neighbours' chord) by a
-// quarter of the length of the drawn path.
-void standardEdit(const BVHFigure& figure, std::list<ControlPoint>& points) {
-    double length = 0;
-    for (int k = 1; k < figure.numFrames; ++k)
-        length += figure.placementTrack[k].minus(figure.placementTrack[k - 1]).length();
-    const int m = static_cast<int>(points.size()) / 2;
-    const Vector3 along = std::next(points.begin(), m + 1)->getPosition().minus(std::next(points.begin(), m - 1)->getPosition());
-    const Vector3 side = Vector3(along.z, 0, -along.x).scaled(length / 4 / along.length());
-    ControlPoint& middle = *std::next(points.begin(), m);
-    const Vector3 moved = middle.getPosition().plus(side);
-    middle.setPosition(moved.x, moved.y, moved.z);
+struct Mode {
+    const char* label;
+    RelayModes switches;
+};
+const Mode kModes[] = {{"plain", {false, false}}, {"keep_speed", {true, false}}, {"feet_planted", {false, true}},
+                       {"both", {true, true}}};
+const PathEditKind kEdits[] = {PathEditKind::SideQuarter, PathEditKind::SideHalf, PathEditKind::ForwardEighth};
+
+struct Measured {
+    double height = 0;
+    std::vector<SkateJoint> joints;
+    std::vector<std::vector<bool>> contacts;
+    std::vector<double> original;
+};
+
+JointFrames readBack(const std::string& file) {
+    BVHFigure figure;
+    if (figure.readFile(file) != 0) return {};
+    return jointFrames(figure);
 }
 
-using Tracks = std::vector<std::vector<Vector3>>;
-
-double skate(const BVHFigure& figure, const std::vector<FootChain>& feet,
-             const std::vector<std::vector<ContactRun>>& runs, double height, Tracks* kept = nullptr) {
-    const Tracks tracks = footTracks(figure, feet);
-    if (kept) *kept = tracks;
-    SkateSum sum;
-    for (std::size_t f = 0; f < feet.size(); ++f) sum.add(measureSkate(tracks[f], runs[f]));
-    return sum.percentOf(height);
-}
-
-// Top view (x to the right, z down) of the feet over their contact frames,
-// one polyline per contact: a dot where a foot stands still, a streak where
-// it slides.
-void writeFootprints(const std::string& file, const std::vector<std::pair<Tracks, const char*>>& versions,
-                     const std::vector<std::vector<ContactRun>>& runs) {
+// Top view (x to the right, z down) of the toe tips over their contact
+// frames, one polyline per contact: a dot where a foot stands still, a
+// streak where it slides.
+void writeFootprints(const std::string& file, const std::vector<std::pair<JointFrames, const char*>>& versions,
+                     const Measured& m) {
     double minX = 1e300, maxX = -1e300, minZ = 1e300, maxZ = -1e300;
     for (const auto& version : versions)
-        for (const auto& track : version.first)
-            for (const Vector3& p : track) {
+        for (const auto& frame : version.first)
+            for (const SkateJoint& j : m.joints) {
+                const Vector3& p = frame[j.index];
                 minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
                 minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
             }
@@ -69,16 +68,17 @@ void writeFootprints(const std::string& file, const std::vector<std::pair<Tracks
     std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\">\n",
                  (maxX - minX) * scale + 40, (maxZ - minZ) * scale + 70);
     std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
-    for (const auto& [tracks, colour] : versions) {
-        for (std::size_t f = 0; f < tracks.size(); ++f)
-            for (const ContactRun& run : runs[f]) {
-                std::fprintf(out, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"4\" stroke-linecap=\"round\" points=\"",
-                             colour);
-                for (int k = run.first; k <= run.last; ++k)
-                    std::fprintf(out, "%.1f,%.1f ", (tracks[f][k].x - minX) * scale + 20, (tracks[f][k].z - minZ) * scale + 20);
+    for (const auto& [frames, colour] : versions)
+        for (std::size_t j = 2; j < m.joints.size(); j += 3)
+            for (std::size_t k = 0; k < frames.size(); ++k) {
+                if (!m.contacts[j][k] || (k > 0 && m.contacts[j][k - 1])) continue;
+                std::fprintf(out, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"4\" stroke-linecap=\"round\" points=\"", colour);
+                for (std::size_t e = k; e < frames.size() && m.contacts[j][e]; ++e) {
+                    const Vector3& p = frames[e][m.joints[j].index];
+                    std::fprintf(out, "%.1f,%.1f ", (p.x - minX) * scale + 20, (p.z - minZ) * scale + 20);
+                }
                 std::fprintf(out, "\"/>\n");
             }
-    }
     std::fprintf(out, "<text x=\"20\" y=\"%.0f\" font-family=\"sans-serif\" font-size=\"14\">"
                       "<tspan fill=\"%s\">plain re-lay</tspan>   <tspan fill=\"%s\">Keep Speed + Keep Feet Planted</tspan>"
                       "</text>\n</svg>\n",
@@ -86,58 +86,56 @@ void writeFootprints(const std::string& file, const std::vector<std::pair<Tracks
     std::fclose(out);
 }
 
-struct Row {
-    const char* label;
-    double unedited, plain, kept, both;
-};
+// The largest drop of the root (the first node) below its height in the
+// original clip, in % of H.
+double rootDrop(const JointFrames& frames, const JointFrames& original, double height) {
+    double drop = 0;
+    for (std::size_t k = 0; k < frames.size() && k < original.size(); ++k)
+        drop = std::max(drop, original[k][0].y - frames[k][0].y);
+    return 100 * drop / height;
+}
 
-void measure(const Clip& clip, const char* footprints, std::vector<Row>& table) {
+void printRow(const char* clip, const char* edit, const char* mode, const std::vector<double>& skate, const Measured& m,
+              double drop) {
+    double worst = 0;
+    std::printf("%-18s %-15s %-13s", clip, edit, mode);
+    for (std::size_t j = 0; j < skate.size(); ++j) {
+        std::printf(" %7.3f", skate[j]);
+        if (m.original[j] > 0) worst = std::max(worst, skate[j] / m.original[j]);
+    }
+    std::printf("   worst ratio %.3f   root drop %.1f\n", worst, drop);
+    std::printf("BENCH|skate_%s_%s_%s_worst_ratio|%.3f|x original\n", clip, edit, mode, worst);
+    if (drop > 0.05) std::printf("BENCH|root_drop_%s_%s_%s|%.1f|%% of height\n", clip, edit, mode, drop);
+}
+
+void measure(const Clip& clip, const char* footprints, const std::filesystem::path& dir) {
     BVHFigure figure;
     if (figure.readFile(clip.file) != 0 || !figure.root) {
         std::fprintf(stderr, "%s: not read\n", clip.file.c_str());
         return;
     }
-    std::list<ControlPoint> points;
-    PathEdit path(figure);
-    samplePath(figure, 10, points, path);
-    path.storeFigureOffsets();
-    path.applyToFigure();
-    const std::vector<FootChain> feet = findFeet(figure);
-    const double height = restHeight(figure);
-    std::vector<std::vector<ContactRun>> runs;
-    int contactFrames = 0;
-    for (const auto& track : footTracks(figure, feet)) {
-        runs.push_back(findContacts(track, figure.frameTime, height));
-        for (const ContactRun& r : runs.back()) contactFrames += r.last - r.first + 1;
-    }
-    const double unedited = skate(figure, feet, runs, height);
-    standardEdit(figure, points);
-    path.applyToFigure();
-    Tracks plainTracks, bothTracks;
-    const double plain = skate(figure, feet, runs, height, &plainTracks);
-    path.setKeepSpeed(true);
-    path.applyToFigure();
-    const double kept = skate(figure, feet, runs, height);
-    path.setKeepFeetPlanted(true);
-    path.applyToFigure();
-    const double both = skate(figure, feet, runs, height, &bothTracks);
-    if (footprints) writeFootprints(footprints, {{plainTracks, "#d62728"}, {bothTracks, "#1f3fb4"}}, runs);
-    std::printf("BENCH|skate_%s_feet|%zu|feet\n", clip.label, feet.size());
-    std::printf("BENCH|skate_%s_contact_frames|%d|frames\n", clip.label, contactFrames);
-    std::printf("BENCH|skate_%s_unedited|%.4f|%%H\n", clip.label, unedited);
-    std::printf("BENCH|skate_%s_plain|%.4f|%%H\n", clip.label, plain);
-    std::printf("BENCH|skate_%s_keep_speed|%.4f|%%H\n", clip.label, kept);
-    std::printf("BENCH|skate_%s_both|%.4f|%%H\n", clip.label, both);
-    table.push_back({clip.label, unedited, plain, kept, both});
-}
-
-void printTable(const std::vector<Row>& table) {
-    std::printf("\nskate, %% of height per contact frame\n");
-    std::printf("%-20s %9s %13s %11s %9s %14s\n", "clip", "unedited", "plain re-lay", "Keep Speed", "both", "both/unedited");
-    for (const Row& r : table) {
-        char ratio[32] = "-";
-        if (r.unedited > 0) std::snprintf(ratio, sizeof ratio, "%.3f", r.both / r.unedited);
-        std::printf("%-20s %9.4f %13.4f %11.4f %9.4f %14s\n", r.label, r.unedited, r.plain, r.kept, r.both, ratio);
+    Measured m;
+    m.height = skateHeight(figure);
+    m.joints = skateJoints(figure);
+    const JointFrames original = jointFrames(figure);
+    m.contacts = skateContacts(original, m.joints, figure.frameTime, m.height);
+    m.original = skatePercent(original, m.joints, m.contacts, m.height);
+    std::printf("\n%s, skate in %% of height per contact frame:\n%-18s %-15s %-13s", clip.label, "clip", "edit", "saved");
+    for (const SkateJoint& j : m.joints) std::printf(" %7.7s", j.label.c_str());
+    std::printf("\n");
+    printRow(clip.label, "-", "original", m.original, m, 0);
+    for (PathEditKind edit : kEdits) {
+        std::vector<std::pair<JointFrames, const char*>> drawn;
+        for (const Mode& mode : kModes) {
+            const std::string saved = (dir / (std::string(clip.label) + ".bvh")).string();
+            if (!saveEdited(clip.file, edit, mode.switches, saved)) continue;
+            const JointFrames frames = readBack(saved);
+            printRow(clip.label, editLabel(edit), mode.label, skatePercent(frames, m.joints, m.contacts, m.height), m,
+                     rootDrop(frames, original, m.height));
+            if (footprints && edit == kEdits[0] && (mode.label == kModes[0].label || mode.label == kModes[3].label))
+                drawn.emplace_back(frames, mode.label == kModes[0].label ? "#d62728" : "#1f3fb4");
+        }
+        if (footprints && drawn.size() == 2) writeFootprints(footprints, drawn, m);
     }
 }
 }  // namespace
@@ -151,8 +149,9 @@ int main(int argc, char** argv) {
         {"walk_curve", samples + "walk_curve.bvh"},    {"turn_on_spot", samples + "turn_on_spot.bvh"},
         {"run_straight", samples + "run_straight.bvh"},
     };
-    std::vector<Row> table;
-    for (const Clip& clip : clips) measure(clip, &clip == clips && argc > 1 ? argv[1] : nullptr, table);
-    printTable(table);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kestrune-bench-skate";
+    std::filesystem::create_directories(dir);
+    for (const Clip& clip : clips) measure(clip, &clip == clips && argc > 1 ? argv[1] : nullptr, dir);
+    std::filesystem::remove_all(dir);
     return 0;
 }

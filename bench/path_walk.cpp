@@ -6,8 +6,9 @@
 // The draw walk needs a display (scripts/bench runs under xvfb-run); without
 // one only the store and apply figures are printed.
 #include "SampledPath.h"
+#include "WanderingRoot.h"
 #include "BenchTiming.h"
-#include "bvh/BVHFigure.h"
+#include "motion/BVHFigure.h"
 #include "path/ControlPoint.h"
 #include "path/PathEdit.h"
 
@@ -20,26 +21,12 @@
 #include <cstdlib>
 #include <iterator>
 #include <list>
-#include <memory>
+
+using namespace kestrune;
 
 namespace {
 constexpr int kFrames = 100000;
 constexpr int kRepeats = 15;
-
-// A bare root with translation and rotation samples: a slow wandering walk.
-void makeFigure(BVHFigure& figure) {
-    figure.root = std::make_unique<BVHNode>();
-    DataContainer& data = figure.root->data;
-    data.hasPositions = data.hasRotations = true;
-    data.numFrames = kFrames;
-    for (int f = 0; f < kFrames; ++f) {
-        data.positions.emplace_back(300 * std::sin(f / 9000.0), 90 + 2 * std::sin(f / 60.0), 0.05 * f);
-        data.rotations.emplace_back(5 * std::sin(f / 50.0), 30 * std::sin(f / 4000.0), 0);
-    }
-    figure.numFrames = kFrames;
-    figure.frameTime = 1.0 / 120;
-    figure.resizeTracks(kFrames);
-}
 
 class BenchWindow : public Fl_Gl_Window {
 public:
@@ -100,7 +87,7 @@ void benchmark(BVHFigure& figure, int numControlPoints, BenchWindow* window) {
 
 int main() {
     BVHFigure figure;
-    makeFigure(figure);
+    makeWanderingRoot(figure, kFrames, true);
     BenchWindow* window = openContext();
     if (!window) std::fprintf(stderr, "no DISPLAY: the draw walk is not measured\n");
     for (int n : {10, 15}) benchmark(figure, n, window);

@@ -2,18 +2,21 @@
 // (root with six channels, the others with three rotations in mixed orders,
 // End Sites at the ends of the limbs), computed on the processor; and the
 // bounding box measured through it at every frame. The frames are posed as
-// one run and, as the drawing takes them, one call a frame. Prints the
+// one run and, as the drawing takes them, one call a frame; and as one run
+// again with every joint below the root translating as well. Prints the
 // median, the fastest and the slowest of the repeats.
 #include "BenchTiming.h"
-#include "bvh/BVHFigure.h"
-#include "bvh/FigurePose.h"
-#include "bvh/FramedJoints.h"
-#include "geometry/BoundBox.h"
+#include "motion/BVHFigure.h"
+#include "motion/FigurePose.h"
+#include "motion/FramedJoints.h"
+#include "math/BoundBox.h"
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+using namespace kestrune;
 
 namespace {
 constexpr int kFrames = 100000;
@@ -83,6 +86,20 @@ void fillMotion(BVHFigure& figure) {
     }
 }
 
+// Every joint below the root given translation channels after its
+// rotations, with samples that move it a little at every frame.
+void translateEveryJoint(BVHFigure& figure) {
+    for (BVHNode* joint : framedJoints(*figure.root)) {
+        if (joint == figure.root.get()) continue;
+        DataContainer& data = joint->data;
+        for (const char* name : {"Xposition", "Yposition", "Zposition"})
+            data.format.readChannel(data.format.numChannels++, name);
+        data.hasPositions = true;
+        data.positions.resize(kFrames);
+        for (int f = 0; f < kFrames; ++f) data.positions[f] = Vector3(0.1 * std::sin(f / 40.0), 0.2, 0);
+    }
+}
+
 // Every coordinate of every node of every frame, summed in order: the same
 // whether the frames are posed as one run or one call a frame.
 double positionSum(const BVHFigure& figure, bool asARun) {
@@ -141,6 +158,10 @@ int main() {
           }, kRepeats);
     print("baseline: std::sin and std::cos of every angle of the clip", library);
     std::printf("BENCH|pose of every frame over the baseline, medians|%.3f|ratio\n", poses.median / library.median);
+    translateEveryJoint(figure);
+    print("pose of every frame, 100,000 frames x 31 joints, every joint below the root translating", timesMs([&] {
+              pose.evaluateFrames(figure, 0, kFrames, [&](int, int) { sum += pose.position(pose.size() - 1).y; });
+          }, kRepeats));
     std::fprintf(stderr, "nodes per pose: %zu, checksum %g\n", pose.size(), sum);
     std::fprintf(stderr, "every position summed: %.17g as a run, %.17g one call a frame\n", positionSum(figure, true),
                  positionSum(figure, false));

@@ -14,7 +14,8 @@
 // its threads for the cores it is given (two rasteriser threads on two). Each frame is what the toolkit does
 // on a redraw: draw(), then the buffer swap. Needs a display (scripts/bench
 // runs under xvfb-run).
-#include "scene/GSceneWindow.h"
+#include "BenchScene.h"
+#include "view/GSceneWindow.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Value_Slider.H>
@@ -37,6 +38,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+using namespace kestrune;
 
 extern char** environ;
 
@@ -136,20 +139,20 @@ struct View {
         std::streambuf* saved = std::cout.rdbuf(quiet.rdbuf());
         scene.readBVHFile();
         std::cout.rdbuf(saved);
-        if (!scene.figure.root) std::fprintf(stderr, "could not load %s\n", name.c_str());
-        return scene.figure.root != nullptr;
+        if (!scene.document().figure().root) std::fprintf(stderr, "could not load %s\n", name.c_str());
+        return scene.document().figure().root != nullptr;
     }
 };
 
 // Plays frame after frame for a while; prints the frame rate and the drawing
 // thread's processor time per frame (the rasteriser's own threads come on top).
 void play(View& view, const std::string& label) {
-    const int frames = std::max(view.scene.figure.numFrames, 1);
+    const int frames = std::max(view.scene.document().figure().numFrames, 1);
     const auto start = Clock::now();
     const double cpuStart = threadCpuSeconds();
     int drawn = 0;
     while (secondsSince(start) < kSecondsPerFigure) {
-        view.slider.value(drawn % frames);
+        view.scene.showFrame(drawn % frames);
         view.scene.damage(FL_DAMAGE_ALL);
         view.scene.flush();
         ++drawn;
@@ -192,11 +195,11 @@ double redrawSeconds(View& view) {
 
 // Plays for a while; the longest frame.
 double longestFrame(View& view) {
-    const int frames = std::max(view.scene.figure.numFrames, 1);
+    const int frames = std::max(view.scene.document().figure().numFrames, 1);
     const auto start = Clock::now();
     double longest = 0;
     for (int drawn = 0; secondsSince(start) < kSecondsPerFigure; ++drawn) {
-        view.slider.value((drawn * 7) % frames);
+        view.scene.showFrame((drawn * 7) % frames);
         longest = std::max(longest, redrawSeconds(view));
     }
     return longest;
@@ -205,19 +208,12 @@ double longestFrame(View& view) {
 // Where a path point of the middle of the clip is seen, in event coordinates.
 ControlPoint& middlePathPoint(View& view, int& x, int& y) {
     std::vector<ControlPoint*> points;
-    for (ControlPoint& p : view.scene.controlPoints)
+    for (ControlPoint& p : view.scene.document().controlPoints())
         if (p.getKind() == ControlPoint::PathPoint) points.push_back(&p);
     ControlPoint& point = *points[points.size() / 2];
     view.scene.make_current();
     view.scene.setupView(true);
-    GLdouble model[16], projection[16], wx, wy, wz;
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, model);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    gluProject(point.getX(), point.getY(), point.getZ(), model, projection, viewport, &wx, &wy, &wz);
-    x = static_cast<int>(std::lround(wx));
-    y = viewport[3] - 1 - static_cast<int>(std::lround(wy));
+    eventPointOf(point, x, y);
     return point;
 }
 
@@ -272,7 +268,7 @@ void measureLongClip(View& view, const std::string& cores) {
     std::printf("BENCH|scene longest frame playing, turning about the root, %s|%.0f|ms\n",
                 label.c_str(), longestFrame(view) * 1000);
     view.scene.changeCameraMode(kFreeCamera);
-    view.slider.value(kLongClipFrames / 2);
+    view.scene.showFrame(kLongClipFrames / 2);
     dragPoint(view, label);
 }
 

@@ -1,6 +1,7 @@
 // Throughput of the number conversions on the reader's and writer's hot
 // paths, against the C library calls they stand in for.
-#include "bvh/TextUtils.h"
+#include "base/TextUtils.h"
+#include "bvh/NumberText.h"
 
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+using namespace kestrune;
 
 namespace {
 constexpr int kValues = 2000000;

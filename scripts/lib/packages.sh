@@ -3,8 +3,9 @@
 
 KESTRUNE_BUILD_PACKAGES=(cmake make g++ pkg-config libfltk1.3-dev libgl-dev libglu1-mesa-dev freeglut3-dev
                          libcli11-dev nlohmann-json3-dev libtinygltf-dev)
+# bindfs and fuse3 mount the folder that refuses chmod of the save tests.
 KESTRUNE_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick procps python3 python3-xlib
-                        clang libclang-rt-14-dev)
+                        clang libclang-rt-14-dev bindfs fuse3 strace)
 
 # Node.js and npm run the independent BVH reader of the interoperability tests
 # (tests/interop). Only what is missing as a command is installed, so a Node.js

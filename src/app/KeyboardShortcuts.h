@@ -1,9 +1,12 @@
+// KeyboardShortcuts: keys that act anywhere in one top-level window, whatever has the focus.
 #pragma once
 
 #include <functional>
 #include <vector>
 
 class Fl_Window;
+
+namespace kestrune {
 
 // Keys that act anywhere in one top-level window, whichever of its widgets
 // has the keyboard focus: a registered key press is taken before the focused
@@ -31,5 +34,7 @@ private:
         int modifiers;
         Action action;
     };
-    std::vector<Binding> bindings;
+    std::vector<Binding> bindings_;
 };
+
+}  // namespace kestrune

@@ -1,9 +1,12 @@
+// Measuring labels and widening buttons and groups, or shrinking fonts, until they fit.
 #include "app/LabelFit.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/fl_draw.H>
+
+namespace kestrune {
 
 namespace {
 constexpr int kGroupMargin = 5;
@@ -51,3 +54,5 @@ void fitLabelBesideWidget(Fl_Widget& widget) {
     while (labelWidth(widget) > room && widget.labelsize() > kSmallestLabelSize)
         widget.labelsize(widget.labelsize() - 1);
 }
+
+}  // namespace kestrune

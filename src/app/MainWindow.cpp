@@ -1,3 +1,4 @@
+// Decoding dropped file URIs and paths, and the window's handling of drag and drop events.
 #include "app/MainWindow.h"
 
 #include <FL/Fl.H>
@@ -5,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <vector>
+
+namespace kestrune {
 
 namespace {
 int hexValue(char c) {
@@ -33,6 +36,26 @@ std::string pathOf(std::string_view entry) {
     return path;
 }
 
+void focusRegained(void* data) {
+    auto* window = static_cast<MainWindow*>(data);
+    if (window->onFocusRegained && !Fl::modal()) window->onFocusRegained();
+}
+
+Fl_Event_Dispatch& handedOnTo() {
+    static Fl_Event_Dispatch before = nullptr;
+    return before;
+}
+
+// The system's focus reaches the window through Fl::handle, but the window's
+// own handle() sees it only when no widget of it held the focus before: the
+// dispatch sees every one. What it calls runs after the event, outside it.
+int dispatchEvent(int event, Fl_Window* window) {
+    const int handled = handedOnTo() ? handedOnTo()(event, window) : Fl::handle_(event, window);
+    if (event == FL_FOCUS)
+        if (auto* main = dynamic_cast<MainWindow*>(window)) Fl::add_timeout(0.0, focusRegained, main);
+    return handled;
+}
+
 bool isBvh(const std::string& path) {
     if (path.size() < 4) return false;
     std::string end = path.substr(path.size() - 4);
@@ -54,6 +77,19 @@ std::string droppedFile(std::string_view text) {
     return paths.empty() ? std::string() : paths.front();
 }
 
+// Put in place once; another dispatch (the keyboard shortcuts') may come
+// before or after this one: each hands the events on to the one it found.
+MainWindow::MainWindow(int w, int h, const char* title) : Fl_Window(w, h, title) {
+    static const bool inPlace = [] {
+        handedOnTo() = Fl::event_dispatch();
+        Fl::event_dispatch(dispatchEvent);
+        return true;
+    }();
+    (void)inPlace;
+}
+
+MainWindow::~MainWindow() { Fl::remove_timeout(focusRegained, this); }
+
 int MainWindow::handle(int event) {
     switch (event) {
     // The window takes every drop itself: none of its widgets takes files.
@@ -72,3 +108,5 @@ int MainWindow::handle(int event) {
         return Fl_Window::handle(event);
     }
 }
+
+}  // namespace kestrune

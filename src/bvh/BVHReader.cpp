@@ -1,8 +1,10 @@
+// The block-wise line reader: hierarchy, motion header and frame lines, with its limits and refusals.
 #include "bvh/BVHReader.h"
 
-#include "bvh/BVHFigure.h"
-#include "bvh/Console.h"
-#include "bvh/ErrorReport.h"
+#include "motion/BVHFigure.h"
+#include "base/Console.h"
+#include "base/ErrorReport.h"
+#include "motion/FramedJoints.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,14 +17,24 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <sstream>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
+
+namespace kestrune {
 
 namespace {
 constexpr const char* kWhere = "BVHFigure::readFile()";
+constexpr const char* kOutOfMemory = "Not enough memory to hold this motion.";
+using WarningKind = BVHReadWarning::Kind;
 constexpr std::size_t kBlockSize = 1 << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// A longer frame time is taken for frames per second written by mistake.
+constexpr double kLongestLikelyFrameTime = 1.0;
 
-bool is(const std::string& keyword, BVHKeywordIndex k) { return keyword == BVHKeywords[k].match; }
+bool is(const std::string& keyword, Keyword k) { return keyword == bvhKeyword(k).match; }
 
 // The longest line the reader takes: far beyond any frame line of a real
 // capture, so that input without line ends is refused early.
@@ -75,6 +87,17 @@ std::string_view firstToken(std::string_view line) {
     return line.substr(start, line.find_first_of(kBVHDelimiters, start) - start);
 }
 
+// The text of a ROOT or JOINT line after its keyword, as written.
+std::string nameOnLine(std::string_view line) {
+    const std::size_t keyword = line.find_first_not_of(kBVHDelimiters);
+    const std::size_t gap = line.find_first_of(kBVHDelimiters, keyword);
+    const std::size_t start = line.find_first_not_of(kBVHDelimiters, gap);
+    if (start == std::string_view::npos) return {};
+    return std::string(line.substr(start, line.find_last_not_of(kBVHDelimiters) + 1 - start));
+}
+
+bool sameChannel(const ChannelDesc& a, const ChannelDesc& b) { return a.type == b.type && a.axis == b.axis; }
+
 // Sets every component that is not a finite number to 0; returns how many were.
 int zeroNonFinite(Vector3& v) {
     int count = 0;
@@ -88,7 +111,7 @@ int zeroNonFinite(Vector3& v) {
 }
 }  // namespace
 
-int BVHFigure::readFile(std::string name) { return BVHReader(*this).readFile(name); }
+int BVHFigure::readFile(std::string name) { return BVHReader(*this).readFile(name).code; }
 
 std::uint64_t BVHReader::defaultMemoryBudget() {
     const long pages = sysconf(_SC_PHYS_PAGES);
@@ -101,33 +124,47 @@ std::uint64_t BVHReader::defaultMemoryBudget() {
 // motion would outgrow the budget, so that no file can exhaust memory.
 bool BVHReader::holdMore(std::uint64_t bytes) {
     if (bytes > memoryBudget_ - std::min(heldBytes_, memoryBudget_)) {
-        reportError(kWhere, "Not enough memory to hold this motion.");
+        refuse(kCodeMalformed, kOutOfMemory);
         return false;
     }
     heldBytes_ += bytes;
     return true;
 }
 
-int BVHReader::readFile(const std::string& name) {
+BVHReadReport BVHReader::readFile(const std::string& name) {
     figure_.clear();
     InputFile input(name);
     if (!input.file) {
-        reportError(kWhere, "Can't open file: ", name);
+        report_.code = refuse(kCodeFileMissing, "Can't open file: " + name);
         console() << " Reason: " << input.reason << std::endl;
-        if (log_) log_->failureReason = input.reason;
-        return kCodeFileMissing;
+        report_.openFailure = input.reason;
+        return std::move(report_);
     }
     begin(name);
-    const int code = readBlocks(input.file, input.size);
-    return code == 0 ? finish() : fail(code);
+    return conclude([&] { return readBlocks(input.file, input.size); });
 }
 
-int BVHReader::readBuffer(std::string_view text, const std::string& name) {
+BVHReadReport BVHReader::readBuffer(std::string_view text, const std::string& name) {
     figure_.clear();
     begin(name);
-    std::size_t used = 0;
-    const int code = readLines(text, true, 0, text.size(), used);
-    return code == 0 ? finish() : fail(code);
+    return conclude([&] {
+        std::size_t used = 0;
+        return readLines(text, true, 0, text.size(), used);
+    });
+}
+
+// Runs read (which returns a code), then completes the figure or empties it.
+// Memory that runs out before the budget does ends the read as the budget
+// would.
+template <typename Read>
+BVHReadReport BVHReader::conclude(Read read) {
+    try {
+        const int code = read();
+        report_.code = code == 0 ? finish() : fail(code);
+    } catch (const std::bad_alloc&) {
+        report_.code = fail(refuse(kCodeMalformed, kOutOfMemory));
+    }
+    return std::move(report_);
 }
 
 int BVHReader::readBlocks(std::FILE* file, std::uint64_t fileSize) {
@@ -137,8 +174,7 @@ int BVHReader::readBlocks(std::FILE* file, std::uint64_t fileSize) {
     for (bool atEnd = false; !atEnd;) {
         const std::size_t got = std::fread(buffer.data() + filled, 1, buffer.size() - filled, file);
         if (got == 0 && std::ferror(file)) {
-            reportError(kWhere, "Can't read file: ", figure_.fileName);
-            return kCodeFileMissing;
+            return refuse(kCodeFileMissing, "Can't read file: " + figure_.fileName);
         }
         filled += got;
         atEnd = got == 0;
@@ -162,8 +198,10 @@ int BVHReader::readLines(std::string_view text, bool atEnd, std::uint64_t textOf
     while (pos < text.size()) {
         const void* found = std::memchr(text.data() + pos, '\n', text.size() - pos);
         const std::size_t end = found ? static_cast<const char*>(found) - text.data() : text.size();
-        if (std::memchr(text.data() + pos, '\0', end - pos)) return refuse("The file holds NUL bytes: it is no BVH text.");
-        if (end - pos > kMaxLineBytes) return refuse("A line is longer than " + std::to_string(kMaxLineBytes) + " bytes.");
+        if (std::memchr(text.data() + pos, '\0', end - pos))
+            return refuse(kCodeMalformed, "The file holds NUL bytes: it is no BVH text.");
+        if (end - pos > kMaxLineBytes)
+            return refuse(kCodeMalformed, "A line is longer than " + std::to_string(kMaxLineBytes) + " bytes.");
         if (!found && !atEnd) break;
         const std::size_t next = found ? end + 1 : end;
         std::string_view line = text.substr(pos, end - pos);
@@ -176,10 +214,14 @@ int BVHReader::readLines(std::string_view text, bool atEnd, std::uint64_t textOf
     return 0;
 }
 
-int BVHReader::refuse(const std::string& why) {
-    reportError(kWhere, why);
-    return kCodeMalformed;
+// Prints the failure's report, when it is one; the first of a read gives
+// the read's detail. Returns the failure's code.
+int BVHReader::check(const Failure& failure) {
+    if (failure.code != 0 && report_.detail.empty()) report_.detail = failure.message;
+    return reportFailure(failure);
 }
+
+int BVHReader::refuse(int code, std::string why) { return check({code, kWhere, std::move(why)}); }
 
 void BVHReader::begin(const std::string& name) {
     figure_.root = std::make_unique<BVHNode>();
@@ -189,22 +231,25 @@ void BVHReader::begin(const std::string& name) {
 }
 
 int BVHReader::readLine(std::string_view line, std::uint64_t bytesLeft) {
+    if (lineNumber_ == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        line.remove_prefix(kByteOrderMark.size());
+    line_ = line;
     int code = 0;
-    if (mode_ == MOTION_DATA) {
+    if (mode_ == ParseMode::MOTION_DATA) {
         if (!FrameLineParser::isBlank(line)) code = readMotionData(line);
-    } else if (mode_ == BEFORE_HIERARCHY) {
+    } else if (mode_ == ParseMode::BEFORE_HIERARCHY) {
         keyword_.assign(firstToken(line));
         toUpper(keyword_);
         code = readBeforeHierarchy();
     } else if (line.size() > kMaxKeywordLineBytes) {
-        code = refuse("A hierarchy or header line is longer than " + std::to_string(kMaxKeywordLineBytes) +
-                      " bytes.");
+        code = refuse(kCodeMalformed, "A hierarchy or header line is longer than " +
+                                          std::to_string(kMaxKeywordLineBytes) + " bytes.");
     } else if (tokenize(views_, line, kBVHDelimiters) > 0) {
         keyword_.assign(views_[0]);
         toUpper(keyword_);
         tokens_.assign(views_.begin(), views_.end());
         tokens_[0] = keyword_;
-        code = mode_ == IN_HIERARCHY ? readHierarchy() : readMotionHeader(bytesLeft);
+        code = mode_ == ParseMode::IN_HIERARCHY ? readHierarchy() : readMotionHeader(bytesLeft);
     }
     if (code != 0) return code;
     ++lineNumber_;
@@ -213,52 +258,82 @@ int BVHReader::readLine(std::string_view line, std::uint64_t bytesLeft) {
 
 int BVHReader::fail(int code) {
     const int line = static_cast<int>(std::min<std::int64_t>(lineNumber_, INT_MAX));
-    if (log_) log_->failureLine = lineNumber_;
+    report_.line = lineNumber_;
+    if (report_.detail.empty()) report_.detail = errorMessage(code);
     reportErrorAt(kWhere, code, figure_.fileName, line);
     figure_.clear();
     return code;
 }
 
 int BVHReader::readBeforeHierarchy() {
-    if (is(keyword_, KW_HIERARCHY)) {
-        mode_ = IN_HIERARCHY;
+    if (is(keyword_, Keyword::Hierarchy)) {
+        mode_ = ParseMode::IN_HIERARCHY;
         depth_ = 0;
     }
     return 0;
 }
 
 int BVHReader::readHierarchy() {
-    if (depth_ == 0 && is(keyword_, KW_MOTION)) {
-        mode_ = MOTION_HEADER;
+    if (depth_ == 0 && is(keyword_, Keyword::Motion)) {
+        mode_ = ParseMode::MOTION_HEADER;
         return rootRead_ ? 0 : kNoRootCode;
     }
-    if (is(keyword_, KW_ROOT)) {
+    if (is(keyword_, Keyword::Root)) {
         if (!current_) return kCodeNullNode;
         rootRead_ = true;
         if (current_ == figure_.root.get()) logNode(false);
-        return current_->setName(tokens_);
+        current_->name = nameOnLine(line_);
+        return 0;
     }
-    if (is(keyword_, KW_JOINT) || is(keyword_, KW_END)) return openChild(is(keyword_, KW_JOINT));
-    if (is(keyword_, KW_OPEN_BRACE)) {
+    if (is(keyword_, Keyword::Joint) || is(keyword_, Keyword::End)) return openChild(is(keyword_, Keyword::Joint));
+    if (is(keyword_, Keyword::OpenBrace)) {
         ++depth_;
         return 0;
     }
-    if (is(keyword_, KW_CLOSE_BRACE)) {
+    if (is(keyword_, Keyword::CloseBrace)) {
         --depth_;
         if (!current_) return kCodeMalformed;
         current_ = current_->parent;
         --nesting_;
         return 0;
     }
-    if (is(keyword_, KW_OFFSET)) return current_ ? readOffset() : kCodeNullNode;
-    if (is(keyword_, KW_CHANNELS)) return current_ ? current_->data.setSchema(tokens_) : kCodeNullNode;
+    if (is(keyword_, Keyword::Offset)) return current_ ? readOffset() : kCodeNullNode;
+    if (is(keyword_, Keyword::Channels)) return current_ ? readChannels() : kCodeNullNode;
     return unknownKeyword();
 }
 
 int BVHReader::readOffset() {
-    const int code = current_->setOffset(tokens_);
-    if (code == 0) noteNonFinite(zeroNonFinite(current_->offset));
-    return code;
+    if (tokens_.size() < 4) return check(current_->readOffset(tokens_));
+    if (tokens_.size() > 4) {
+        return refuse(kCodeMalformed, "An OFFSET takes three numbers, this one has " +
+                                          std::to_string(tokens_.size() - 1) + ".  Line Dump = " +
+                                          joinTokens(tokens_));
+    }
+    double values[3];
+    for (int i = 0; i < 3; ++i)
+        if (!readNumber(tokens_[i + 1], values[i])) return notANumber(tokens_[i + 1], "OFFSET");
+    current_->offset = Vector3(values[0], values[1], values[2]);
+    noteNonFinite(zeroNonFinite(current_->offset));
+    return 0;
+}
+
+int BVHReader::notANumber(const std::string& token, const char* where) {
+    return refuse(kCodeMalformed, "Not a number: \"" + token + "\" in the " + where + " line.");
+}
+
+// A channel named twice would have one value overwrite the other.
+int BVHReader::readChannels() {
+    if (const int code = check(current_->data.readSchema(tokens_)); code != 0) return code;
+    const DataFormat& format = current_->data.format;
+    for (int i = 1; i < format.numChannels; ++i) {
+        for (int j = 0; j < i; ++j) {
+            if (sameChannel(format.channels[i], format.channels[j])) {
+                return refuse(kCodeMalformed, "The channel " + tokens_[i + 2] + " is named twice.  Line Dump = " +
+                                                  joinTokens(tokens_));
+            }
+        }
+    }
+    return 0;
 }
 
 // Values that are no finite number are read as 0 and warned about once.
@@ -271,36 +346,37 @@ void BVHReader::noteNonFinite(std::int64_t count) {
 int BVHReader::openChild(bool named) {
     if (!current_) return kCodeNullNode;
     if (nesting_ >= kMaxNesting) {
-        reportError(kWhere, "Joints nested deeper than " + std::to_string(kMaxNesting) +
-                                " levels.  Line Dump = ", joinTokens(tokens_));
-        return kCodeMalformed;
+        return refuse(kCodeMalformed, "Joints nested deeper than " + std::to_string(kMaxNesting) +
+                                          " levels.  Line Dump = " + joinTokens(tokens_));
     }
     if (!holdMore(sizeof(BVHNode))) return kCodeMalformed;
     current_->children.push_back(std::make_unique<BVHNode>(current_));
     current_ = current_->children.back().get();
     ++nesting_;
     logNode(!named);
-    return named ? current_->setName(tokens_) : 0;
+    if (!named) return 0;
+    current_->name = nameOnLine(line_);
+    if (current_->name.empty()) return refuse(kCodeMalformed, "A JOINT without a name.");
+    return 0;
 }
 
 int BVHReader::unknownKeyword() {
-    reportError(kWhere, "Unknown Key Word.  Line Dump = ", joinTokens(tokens_));
-    return kCodeUnknownTag;
+    return refuse(kCodeUnknownTag, "Unknown Key Word.  Line Dump = " + joinTokens(tokens_));
 }
 
 int BVHReader::readMotionHeader(std::uint64_t bytesLeft) {
-    if (is(keyword_, KW_MOTION)) return 0;
-    const bool frames = is(keyword_, KW_FRAMES);
-    if (!frames && !is(keyword_, KW_FRAME)) return unknownKeyword();
+    if (is(keyword_, Keyword::Motion)) return 0;
+    const bool frames = is(keyword_, Keyword::Frames);
+    if (!frames && !is(keyword_, Keyword::Frame)) return unknownKeyword();
     if (tokens_.size() < (frames ? 2u : 3u)) {
-        reportError(kWhere, "Not enough string token for reading frame times. Line Dump = ",
-                    joinTokens(tokens_));
-        return kCodeNoFrameTime;
+        return refuse(kCodeNoFrameTime,
+                      "Not enough string token for reading frame times. Line Dump = " + joinTokens(tokens_));
     }
     if (frames) return readFrameCount(bytesLeft);
-    figure_.frameTime = toDouble(tokens_[2]);
+    if (!readNumber(tokens_[2], figure_.frameTime)) return notANumber(tokens_[2], "Frame Time:");
+    frameTimeLine_ = lineNumber_;
     if (log_) log_->frameTimeLine = lineNumber_;
-    mode_ = MOTION_DATA;
+    mode_ = ParseMode::MOTION_DATA;
     frameCounter_ = 0;
     return 0;
 }
@@ -309,21 +385,23 @@ int BVHReader::readMotionHeader(std::uint64_t bytesLeft) {
 // data line takes at least two bytes per channel value, so a declared count
 // far beyond the file's size cannot exhaust memory.
 int BVHReader::readFrameCount(std::uint64_t bytesLeft) {
-    const int count = toInt(tokens_[1]);
+    int count = 0;
+    if (!readInteger(tokens_[1], count)) {
+        return refuse(kCodeNoFrameTime, "The number of frames is no whole number: \"" + tokens_[1] + "\".");
+    }
     if (count < 0) {
-        reportError(kWhere, "The number of frames is negative.  Line Dump = ", joinTokens(tokens_));
-        return kCodeNoFrameTime;
+        return refuse(kCodeNoFrameTime, "The number of frames is negative.  Line Dump = " + joinTokens(tokens_));
     }
     const std::uint64_t bytesPerFrame = 2 * std::max<std::size_t>(frameLines().valuesPerLine(), 1);
     const int room = static_cast<int>(std::min<std::uint64_t>(count, bytesLeft / bytesPerFrame + 1));
-    figure_.numFrames = count;
+    declaredFrames_ = count;
+    framesLine_ = lineNumber_;
     if (log_) {
         log_->framesLine = lineNumber_;
         log_->declaredFrames = count;
     }
     figure_.root->allocateFrames(room);
     figure_.resizeTracks(room);
-    framesLineRead_ = true;
     return 0;
 }
 
@@ -333,21 +411,37 @@ const FrameLineParser& BVHReader::frameLines() {
     return *frameLines_;
 }
 
+// Every complete frame line is read, whatever the Frames: line declares. A
+// line that fails is held back: it ends the read when another frame line
+// follows it, and is only warned about when it is the last line.
 int BVHReader::readMotionData(std::string_view line) {
-    int code = 0;
-    if (frameCounter_ < figure_.numFrames) {
-        // A frame's samples, and its entries in the figure's four tracks.
-        if (!holdMore(sizeof(Vector3) * (frameLines().samplesPerLine() + 4))) return kCodeMalformed;
-        const FrameLineParser::Result read = frameLines().read(line);
-        if (read.index != read.tokens) {
-            console() << "** Warning, not all the data was used.\n"
-                      << "** - LastTokenIndex = " << read.index << ",\t NumberTokens = " << read.tokens << '\n';
-        }
-        code = read.code;
-        noteNonFinite(read.nonFinite);
-        if (log_ && code == 0 && read.index != read.tokens) logLeftOverValues(read);
+    if (heldBackLine_ > 0) return failHeldBackLine();
+    // A frame's samples, and its entries in the figure's four tracks.
+    if (!holdMore(sizeof(Vector3) * (frameLines().samplesPerLine() + 4))) return kCodeMalformed;
+    const FrameLineParser::Result read = frameLines().read(line);
+    if (read.failure.code != 0) {
+        heldBack_ = read;
+        heldBackLine_ = lineNumber_;
+        return 0;
     }
+    if (read.index != read.tokens) {
+        printLeftOverValues(read);
+        warnOfLeftOverValues(read);
+    }
+    noteNonFinite(read.nonFinite);
     ++frameCounter_;
+    return 0;
+}
+
+void BVHReader::printLeftOverValues(const FrameLineParser::Result& read) {
+    console() << "** " << BVHReadWarning::headline(WarningKind::LeftOverValues) << '\n'
+              << "** - LastTokenIndex = " << read.index << ",\t NumberTokens = " << read.tokens << '\n';
+}
+
+int BVHReader::failHeldBackLine() {
+    lineNumber_ = heldBackLine_;
+    const int code = check(heldBack_.failure);
+    if (code == kCodeDataTooShort) printLeftOverValues(heldBack_);
     return code;
 }
 
@@ -356,15 +450,15 @@ int BVHReader::finish() {
         lineNumber_ = std::max<std::int64_t>(lineNumber_ - 1, 1);  // the last line
         return fail(code);
     }
+    warnOfHeldBackLine();
     reconcileFrameCount();
+    warnOfLongFrameTime();
     if (nonFinite_ > 0) {
-        console() << "** Warning, values that are not finite numbers (nan, inf or out of range) are read as 0.\n"
+        console() << "** " << BVHReadWarning::headline(WarningKind::NonFiniteValues) << '\n'
                   << "** - Number of Values = " << nonFinite_ << ",\t First Line Number = " << firstNonFiniteLine_
                   << '\n';
-        if (log_) {
-            log_->warnings.push_back({firstNonFiniteLine_, 1, std::to_string(nonFinite_) +
-                                                                  " values that are not finite numbers, read as 0"});
-        }
+        report_.warnings.push_back({WarningKind::NonFiniteValues, firstNonFiniteLine_, 1,
+                                    std::to_string(nonFinite_) + " values that are not finite numbers, read as 0"});
     }
     console() << "File read in Succesful!" << std::endl;
     figure_.printInfo();
@@ -376,27 +470,52 @@ int BVHReader::finish() {
 // closing braces is not a whole one.
 int BVHReader::checkComplete() {
     if (!rootRead_) return kNoRootCode;
-    if (mode_ == IN_HIERARCHY && (current_ || depth_ != 0))
-        return refuse("The file ends inside the hierarchy, before its closing braces.");
+    if (mode_ == ParseMode::IN_HIERARCHY && (current_ || depth_ != 0))
+        return refuse(kCodeMalformed, "The file ends inside the hierarchy, before its closing braces.");
     return 0;
 }
 
-// After this every track holds exactly numFrames entries and numFrames never
-// exceeds the frames actually read.
+// After this numFrames is the number of frames read and every track holds
+// that many entries.
 void BVHReader::reconcileFrameCount() {
-    if (frameCounter_ != figure_.numFrames) {
-        console() << "** Warning, the number of indicated frames does not match number of data readin.\n"
-                  << "** - Number of Frames (Indicated) = " << figure_.numFrames
+    if (frameCounter_ != declaredFrames_) {
+        console() << "** " << BVHReadWarning::headline(WarningKind::FrameCountMismatch) << '\n'
+                  << "** - Number of Frames (Indicated) = " << declaredFrames_
                   << ",\t Number of Actual Frames = " << frameCounter_ << '\n';
-        if (log_) {
-            log_->warnings.push_back({log_->framesLine, 1, "Frames: declares " + std::to_string(figure_.numFrames) +
-                                                             " frames, the file holds " +
-                                                             std::to_string(frameCounter_)});
-        }
-        if (frameCounter_ < figure_.numFrames) figure_.numFrames = static_cast<int>(frameCounter_);
+        report_.warnings.push_back({WarningKind::FrameCountMismatch, framesLine_, 1,
+                                    "Frames: declares " + std::to_string(declaredFrames_) +
+                                        " frames, the file holds " + std::to_string(frameCounter_)});
     }
+    figure_.numFrames = static_cast<int>(std::min<std::int64_t>(frameCounter_, INT_MAX));
     const std::size_t frames = static_cast<std::size_t>(figure_.numFrames);
-    if (framesLineRead_ && figure_.placementTrack.size() != frames) figure_.resizeTracks(figure_.numFrames);
+    if (figure_.placementTrack.size() != frames) figure_.resizeTracks(figure_.numFrames);
+}
+
+// The samples the joints before the failure took from the line are dropped.
+void BVHReader::warnOfHeldBackLine() {
+    if (heldBackLine_ == 0) return;
+    const std::string& why = heldBack_.failure.message;
+    console() << "** " << BVHReadWarning::headline(WarningKind::IncompleteLastLine) << '\n'
+              << "** - Line Number = " << heldBackLine_ << ",\t " << why << '\n';
+    report_.warnings.push_back({WarningKind::IncompleteLastLine, heldBackLine_, 1,
+                                "the last line is no complete frame and is not read: " + why});
+    const std::size_t frames = static_cast<std::size_t>(frameCounter_);
+    for (BVHNode* node : framedJoints(*figure_.root)) {
+        DataContainer& data = node->data;
+        if (data.positions.size() > frames) data.positions.resize(frames);
+        if (data.rotations.size() > frames) data.rotations.resize(frames);
+    }
+}
+
+void BVHReader::warnOfLongFrameTime() {
+    if (!(figure_.frameTime > kLongestLikelyFrameTime)) return;
+    std::ostringstream seconds;
+    seconds << figure_.frameTime;
+    console() << "** " << BVHReadWarning::headline(WarningKind::LongFrameTime) << '\n'
+              << "** - Frame Time = " << seconds.str() << '\n';
+    report_.warnings.push_back({WarningKind::LongFrameTime, frameTimeLine_, 1,
+                                "the frame time is " + seconds.str() +
+                                    " s, above 1 s: frames per second written as the frame time?"});
 }
 
 void BVHReader::fillPlacementTrack() {
@@ -411,12 +530,14 @@ void BVHReader::logNode(bool endSite) {
 }
 
 // One warning for all the frame lines with values left over, at the first.
-void BVHReader::logLeftOverValues(const FrameLineParser::Result& read) {
+void BVHReader::warnOfLeftOverValues(const FrameLineParser::Result& read) {
     if (leftOverWarning_ < 0) {
-        leftOverWarning_ = static_cast<std::int64_t>(log_->warnings.size());
-        log_->warnings.push_back({lineNumber_, 0,
-                                  "values left over on frame lines: " + std::to_string(read.tokens) +
-                                      " values, the joints take " + std::to_string(read.index)});
+        leftOverWarning_ = static_cast<std::int64_t>(report_.warnings.size());
+        report_.warnings.push_back({WarningKind::LeftOverValues, lineNumber_, 0,
+                                    "values left over on frame lines: " + std::to_string(read.tokens) +
+                                        " values, the joints take " + std::to_string(read.index)});
     }
-    ++log_->warnings[leftOverWarning_].count;
+    ++report_.warnings[leftOverWarning_].count;
 }
+
+}  // namespace kestrune

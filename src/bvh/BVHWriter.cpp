@@ -1,17 +1,22 @@
+// Every writing member of the motion model: hierarchy, frames, and the root baked as it is drawn.
 #include "bvh/BVHWriter.h"
 
-#include "bvh/AtomicFileWriter.h"
-#include "bvh/Console.h"
-#include "bvh/ErrorReport.h"
-#include "bvh/FramedJoints.h"
-#include "bvh/RootTurn.h"
-#include "bvh/TextUtils.h"
+#include "base/AtomicFileWriter.h"
+#include "base/Console.h"
+#include "base/ErrorReport.h"
+#include "motion/FramedJoints.h"
+#include "motion/RootTurn.h"
+#include "base/TextUtils.h"
+#include "bvh/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ostream>
+#include <sstream>
 #include <vector>
+
+namespace kestrune {
 
 namespace {
 constexpr const char* kWhere = "BVHFigure::writeFile(string sFileName)";
@@ -22,8 +27,8 @@ double component(const Vector3& v, int axis) { return axis == 0 ? v.x : axis == 
 bool holdsFrame(const DataContainer& data, int frameIndex) {
     if (frameIndex < 0) return false;
     const std::size_t i = static_cast<std::size_t>(frameIndex);
-    return (!data.format.declares(TRANSLATE) || i < data.positions.size()) &&
-           (!data.format.declares(ROTATE) || i < data.rotations.size());
+    return (!data.format.declares(ChannelType::TRANSLATE) || i < data.positions.size()) &&
+           (!data.format.declares(ChannelType::ROTATE) || i < data.rotations.size());
 }
 
 // Writes " value" per channel, in schema order, at out (room for
@@ -33,7 +38,7 @@ char* writeValues(char* out, const DataFormat& format, const Vector3* translatio
     for (int i = 0; i < format.channelCount(); ++i) {
         const ChannelDesc& c = format.channels[i];
         *out++ = ' ';
-        const Vector3* sample = c.type == TRANSLATE ? translation : c.type == ROTATE ? rotation : nullptr;
+        const Vector3* sample = c.type == ChannelType::TRANSLATE ? translation : c.type == ChannelType::ROTATE ? rotation : nullptr;
         if (sample && c.axis >= 0 && c.axis <= 2) out = writeFrameValue(out, component(*sample, c.axis));
     }
     return out;
@@ -50,9 +55,21 @@ void writeShortest(std::ostream& out, double v) {
     out.write(text, end - text);
 }
 
+// " " and the stream's usual six digits (0.0333333) where they read back as
+// the frame time, otherwise its shortest text that does (0.0166666667).
+void writeFrameTime(std::ostream& out, double seconds) {
+    std::ostringstream usual;
+    usual << seconds;
+    if (!std::isfinite(seconds) || toDouble(usual.str()) == seconds) {
+        out << ' ' << usual.str();
+    } else {
+        writeShortest(out, seconds);
+    }
+}
+
 void writeOffset(std::ostream& out, const Vector3& offset, int tabs) {
     writeTabs(out, tabs);
-    out << BVHKeywords[KW_OFFSET].written;
+    out << bvhKeyword(Keyword::Offset).written;
     for (double v : {offset.x, offset.y, offset.z}) writeShortest(out, v);
     out << '\n';
 }
@@ -132,14 +149,31 @@ private:
             position = position.plus(turnAboutY(offset, yaw).minus(offset));
         }
         if (!samples_.positions.empty()) {
-            samples_.positions[i] = position;
+            samples_.positions[i] = keptWhereUnmoved(samples_.positions[i], position);
         } else if (!untranslated(position)) {
             warnOnce(placementWarned_, "** Warning, the root has no translation channels: its path is saved unchanged.");
         }
         if (yaw == 0.0) return;
-        if (samples_.rotations.empty() || !turnRotation(samples_.format, samples_.rotations[i], yaw)) {
+        if (samples_.rotations.empty()) {
+            warnOnce(turnWarned_, "** Warning, the root's rotation channels cannot hold its turn: it is saved unturned.");
+            return;
+        }
+        const Vector3 unturned = samples_.rotations[i];
+        if (!turnRotation(samples_.format, samples_.rotations[i], yaw)) {
             warnOnce(turnWarned_, "** Warning, the root's rotation channels cannot hold its turn: it is saved unturned.");
         }
+        samples_.rotations[i] = keptWhereUnmoved(unturned, samples_.rotations[i]);
+    }
+
+    // A re-lay along an unedited path gives back each value up to its last
+    // few bits; those differences are no edit, and would only lengthen the
+    // written number, so the value loaded is kept.
+    static Vector3 keptWhereUnmoved(const Vector3& loaded, const Vector3& baked) {
+        return {keptWhereUnmoved(loaded.x, baked.x), keptWhereUnmoved(loaded.y, baked.y),
+                keptWhereUnmoved(loaded.z, baked.z)};
+    }
+    static double keptWhereUnmoved(double loaded, double baked) {
+        return std::abs(baked - loaded) <= 1e-9 * std::max(1.0, std::abs(loaded)) ? loaded : baked;
     }
 
     bool untranslated(const Vector3& p) const { return p.x == 0.0 && p.y == 0.0 && p.z == 0.0; }
@@ -155,18 +189,54 @@ private:
     bool turnWarned_ = false;
 };
 
-void writeMotionHeader(std::ostream& out, const BVHFigure& figure) {
-    out << BVHKeywords[KW_MOTION].written << '\n';
+void writeMotionHeader(std::ostream& out, const BVHFigure& figure, int frameCount) {
+    out << bvhKeyword(Keyword::Motion).written << '\n';
     // One space after the colon, as other readers, which split at white
     // space, expect.
-    out << BVHKeywords[KW_FRAMES].written << ' ' << figure.numFrames << '\n';
-    out << BVHKeywords[KW_FRAME].written << ' ' << figure.frameTime << '\n';
+    out << bvhKeyword(Keyword::Frames).written << ' ' << frameCount << '\n';
+    out << bvhKeyword(Keyword::Frame).written;
+    writeFrameTime(out, figure.frameTime);
+    out << '\n';
 }
 
-void writeFrames(std::ostream& out, const BVHFigure& figure, const DataContainer& drawnRoot) {
+void writeFrames(std::ostream& out, const BVHFigure& figure, const DataContainer& drawnRoot, int first, int last) {
     const FrameLines lines(*figure.root, &drawnRoot);
     std::vector<char> buffer;
-    for (int i = 0; i < figure.numFrames; ++i) lines.write(out, i, true, buffer);
+    for (int i = first; i <= last; ++i) lines.write(out, i, true, buffer);
+}
+
+// Writes frames first to last (a range within the clip), the root as drawn,
+// aside and then over the file (in place after a backup, when one is named).
+// The drawn root's samples of every frame go to bakedRoot, when given.
+int writeMotionFile(const BVHFigure& figure, const std::string& name, int first, int last,
+                    DataContainer* bakedRoot, const std::string& backup = {}) {
+    if (!figure.root) {
+        console() << "No File read in to write out." << std::endl;
+        return kCodeNothingToWrite;
+    }
+    if (const int code = checkFrames(figure); code != 0) return code;
+    AtomicFileWriter file(name);
+    if (!backup.empty()) file.keepBackupIn(backup);
+    if (!file.open()) {
+        reportError(kWhere, "Error, can't open file name '" + name + "': " + file.error());
+        return kCodeCannotOpenOutput;
+    }
+    std::ostream& out = file.stream();
+    out << bvhKeyword(Keyword::Hierarchy).written << '\n';
+    if (const int code = figure.root->writeNode(out, 0, true); code != 0) return code;
+    writeMotionHeader(out, figure, last - first + 1);
+    DrawnRoot drawn(figure);
+    drawn.bake();
+    writeFrames(out, figure, drawn.samples(), first, last);
+    if (!file.commit()) {
+        reportError(kWhere, "Error, can't write file name '" + name + "': " + file.error());
+        return kCodeCannotOpenOutput;
+    }
+    if (bakedRoot) {
+        bakedRoot->positions = std::move(drawn.samples().positions);
+        bakedRoot->rotations = std::move(drawn.samples().rotations);
+    }
+    return 0;
 }
 }  // namespace
 
@@ -184,51 +254,40 @@ int BVHFigure::writeFile() { return writeFile(fileName); }
 
 // The file is replaced only when it was written completely, and the figure
 // takes the saved root values only then, so a failed save changes nothing.
-int BVHFigure::writeFile(std::string sFileName) {
-    if (!root) {
-        console() << "No File read in to write out." << std::endl;
-        return kCodeNothingToWrite;
-    }
-    if (const int code = checkFrames(*this); code != 0) return code;
-    AtomicFileWriter file(sFileName);
-    if (!file.open()) {
-        reportError(kWhere, "Error, can't open file name '" + sFileName + "'");
-        return kCodeCannotOpenOutput;
-    }
-    std::ostream& out = file.stream();
-    out << BVHKeywords[KW_HIERARCHY].written << '\n';
-    if (const int code = root->writeNode(out, 0, true); code != 0) return code;
-    writeMotionHeader(out, *this);
-    DrawnRoot drawn(*this);
-    drawn.bake();
-    writeFrames(out, *this, drawn.samples());
-    if (!file.commit()) {
-        reportError(kWhere, "Error, can't write file name '" + sFileName + "': " + file.error());
-        return kCodeCannotOpenOutput;
-    }
-    root->data.positions = std::move(drawn.samples().positions);
-    root->data.rotations = std::move(drawn.samples().rotations);
+int BVHFigure::writeFile(std::string sFileName) { return writeFileKeepingBackup(*this, sFileName, ""); }
+
+int writeFileKeepingBackup(BVHFigure& figure, const std::string& name, const std::string& backup) {
+    DataContainer baked;
+    if (const int code = writeMotionFile(figure, name, 0, figure.numFrames - 1, &baked, backup); code != 0)
+        return code;
+    figure.root->data.positions = std::move(baked.positions);
+    figure.root->data.rotations = std::move(baked.rotations);
     return 0;
+}
+
+int writeFrameRange(const BVHFigure& figure, const std::string& name, int first, int last) {
+    if (figure.root && (first < 0 || last < first || last >= figure.numFrames)) return kCodeFrameOutOfRange;
+    return writeMotionFile(figure, name, first, last, nullptr);
 }
 
 int BVHNode::writeNode(std::ostream& out, int depth, bool isRoot) const {
     if (isRoot) {
-        out << BVHKeywords[KW_ROOT].written << ' ' << name << '\n';
+        out << bvhKeyword(Keyword::Root).written << ' ' << name << '\n';
     } else if (isLeaf()) {
         writeTabs(out, depth);
-        out << BVHKeywords[KW_END].written << '\n';
+        out << bvhKeyword(Keyword::End).written << '\n';
         writeTabs(out, depth);
-        out << BVHKeywords[KW_OPEN_BRACE].written << '\n';
+        out << bvhKeyword(Keyword::OpenBrace).written << '\n';
         writeOffset(out, offset, depth + 1);
         writeTabs(out, depth);
-        out << BVHKeywords[KW_CLOSE_BRACE].written << '\n';
+        out << bvhKeyword(Keyword::CloseBrace).written << '\n';
         return 0;
     } else {
         writeTabs(out, depth);
-        out << BVHKeywords[KW_JOINT].written << ' ' << name << '\n';
+        out << bvhKeyword(Keyword::Joint).written << ' ' << name << '\n';
     }
     writeTabs(out, depth);
-    out << BVHKeywords[KW_OPEN_BRACE].written << '\n';
+    out << bvhKeyword(Keyword::OpenBrace).written << '\n';
     writeOffset(out, offset, depth + 1);
     // A joint without channels has no CHANNELS line: "CHANNELS 0" cannot be read.
     if (data.format.numChannels > 0) {
@@ -239,7 +298,7 @@ int BVHNode::writeNode(std::ostream& out, int depth, bool isRoot) const {
         if (const int code = child->writeNode(out, depth + 1, false); code != 0) return code;
     }
     writeTabs(out, depth);
-    out << BVHKeywords[KW_CLOSE_BRACE].written << '\n';
+    out << bvhKeyword(Keyword::CloseBrace).written << '\n';
     return 0;
 }
 
@@ -262,13 +321,15 @@ int DataContainer::writeFrame(std::ostream& out, int frameIndex) const {
 }
 
 void DataFormat::writeChannels(std::ostream& out) const {
-    out << BVHKeywords[KW_CHANNELS].written << ' ' << numChannels;
+    out << bvhKeyword(Keyword::Channels).written << ' ' << numChannels;
     for (int i = 0; i < channelCount(); ++i) {
         const ChannelDesc& c = channels[i];
         out << ' ';
         if (c.axis < 0 || c.axis > 2) continue;
-        if (c.type == TRANSLATE) out << BVHKeywords[KW_XPOSITION + c.axis].written;
-        if (c.type == ROTATE) out << BVHKeywords[KW_XROTATION + c.axis].written;
+        if (c.type == ChannelType::TRANSLATE) out << BVHKeywords[static_cast<int>(Keyword::Xposition) + c.axis].written;
+        if (c.type == ChannelType::ROTATE) out << BVHKeywords[static_cast<int>(Keyword::Xrotation) + c.axis].written;
     }
     out << '\n';
 }
+
+}  // namespace kestrune

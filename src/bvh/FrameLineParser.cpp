@@ -1,20 +1,23 @@
+// The single-pass, allocation-free conversion of a frame line into each joint's samples.
 #include "bvh/FrameLineParser.h"
 
-#include "bvh/BVHNode.h"
-#include "bvh/ErrorReport.h"
-#include "bvh/ExactDecimal.h"
-#include "bvh/FramedJoints.h"
-#include "bvh/TextUtils.h"
+#include "motion/BVHNode.h"
+#include "base/ErrorReport.h"
+#include "base/ExactDecimal.h"
+#include "motion/FramedJoints.h"
+#include "base/TextUtils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+namespace kestrune {
+
 namespace {
 // The text between two delimiter runs.
 class Cursor {
 public:
-    explicit Cursor(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+    explicit Cursor(std::string_view line) : begin_(line.data()), p_(begin_), end_(begin_ + line.size()) {}
 
     bool atToken() {
         while (p_ < end_ && isBVHDelimiter(*p_)) ++p_;
@@ -22,24 +25,36 @@ public:
     }
 
     // Converts the token at the cursor and moves past it: a decimal that
-    // readExactDecimal takes whole here, every other text through toDouble.
-    double number() {
+    // readExactDecimal takes whole here, every other text through
+    // readNumber. False when the token is no number.
+    bool number(double& value) {
         const char* start = p_;
-        double value;
-        if (readExactDecimal(p_, end_, value, isBVHDelimiter)) return value;
+        if (readExactDecimal(p_, end_, value, isBVHDelimiter)) return true;
         p_ = start;
         skipToken();
-        return toDouble(std::string_view(start, static_cast<std::size_t>(p_ - start)));
+        return readNumber(std::string_view(start, static_cast<std::size_t>(p_ - start)), value);
     }
 
     void skipToken() {
         while (p_ < end_ && !isBVHDelimiter(*p_)) ++p_;
     }
 
+    // The last token read, and its column counted from 1.
+    std::string_view lastToken(const char* start) const { return {start, static_cast<std::size_t>(p_ - start)}; }
+    const char* position() const { return p_; }
+    std::int64_t column(const char* at) const { return at - begin_ + 1; }
+
 private:
+    const char* begin_;
     const char* p_;
     const char* end_;
 };
+
+Failure notANumber(const Cursor& cursor, const char* start) {
+    return {kCodeMalformed, "FrameLineParser::read()",
+            "Not a number: \"" + std::string(cursor.lastToken(start)) + "\" at column " +
+                std::to_string(cursor.column(start)) + "."};
+}
 }  // namespace
 
 // Where each channel's value goes: slots 0-2 translation x y z, 3-5 rotation
@@ -48,10 +63,10 @@ FrameLineParser::Joint FrameLineParser::makeJoint(DataContainer& data) {
     Joint joint{&data, data.format.channelCount(), {}, false, false};
     for (int i = 0; i < joint.channels; ++i) {
         const ChannelDesc& c = data.format.channels[i];
-        const bool valid = c.axis >= 0 && c.axis <= 2 && (c.type == TRANSLATE || c.type == ROTATE);
-        joint.slot[i] = valid ? (c.type == ROTATE ? 3 : 0) + c.axis : 6;
-        joint.translates |= valid && c.type == TRANSLATE;
-        joint.rotates |= valid && c.type == ROTATE;
+        const bool valid = c.axis >= 0 && c.axis <= 2 && (c.type == ChannelType::TRANSLATE || c.type == ChannelType::ROTATE);
+        joint.slot[i] = valid ? (c.type == ChannelType::ROTATE ? 3 : 0) + c.axis : 6;
+        joint.translates |= valid && c.type == ChannelType::TRANSLATE;
+        joint.rotates |= valid && c.type == ChannelType::ROTATE;
     }
     return joint;
 }
@@ -84,14 +99,20 @@ FrameLineParser::Result FrameLineParser::read(std::string_view line) const {
         std::fill_n(sample, 6, 0.0);
         int taken = 0;
         for (; taken < joint.channels && cursor.atToken(); ++taken) {
-            const double value = cursor.number();
+            const char* start = cursor.position();
+            double value = 0.0;
+            if (!cursor.number(value)) {
+                result.failure = notANumber(cursor, start);
+                result.tokens = result.index + taken;
+                return result;
+            }
             const bool finite = std::isfinite(value);
             result.nonFinite += !finite;
             sample[joint.slot[taken]] = finite ? value : 0.0;
         }
         if (taken < joint.channels) {
-            reportError("DataContainer::setData()", "Not enough data in string vector to fill data.");
-            result.code = kCodeDataTooShort;
+            result.failure = {kCodeDataTooShort, "DataContainer::setData()",
+                              "Not enough data in string vector to fill data."};
             result.tokens = result.index + taken;
             return result;
         }
@@ -102,3 +123,5 @@ FrameLineParser::Result FrameLineParser::read(std::string_view line) const {
     for (; cursor.atToken(); cursor.skipToken()) ++result.tokens;
     return result;
 }
+
+}  // namespace kestrune

@@ -1,9 +1,14 @@
+// FrameLineParser: reads one frame line into the samples of every joint in one pass over the text.
 #pragma once
+
+#include "base/Failure.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+namespace kestrune {
 
 class BVHNode;
 class DataContainer;
@@ -12,11 +17,14 @@ class DataContainer;
 // in depth-first pre-order, as BVHNode::readFrameData does, but in a single
 // pass over the text: tokens are found and converted as they are met, and
 // nothing is allocated per token. Numbers convert exactly as toDouble does;
-// a value that is no finite number is stored as 0 and counted.
+// a value that is no finite number is stored as 0 and counted, and a token
+// that is no number at all fails the line.
 class FrameLineParser {
 public:
     struct Result {
-        int code = 0;             // 0, or kCodeDataTooShort when the line holds too few values
+        // Unreported: kCodeDataTooShort when the line holds too few values,
+        // kCodeMalformed when a token is no number.
+        Failure failure;
         std::int64_t index = 0;   // tokens consumed by the joints that were read
         std::int64_t tokens = 0;  // tokens on the line
         std::int64_t nonFinite = 0;  // values that were no finite number, read as 0
@@ -47,3 +55,5 @@ private:
     std::size_t valuesPerLine_ = 0;
     std::size_t samplesPerLine_ = 0;
 };
+
+}  // namespace kestrune

@@ -1,70 +1,15 @@
-// Number parsing and formatting on the reader's and writer's hot paths.
-#include "bvh/TextUtils.h"
+// Number formatting on the writer's hot path.
+#include "bvh/NumberText.h"
 
-#include "bvh/ExactDecimal.h"
+#include "base/TextUtils.h"
 
 #include <charconv>
-#include <climits>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
-#include <cstdlib>
-#include <locale.h>
+#include <cstring>
 #include <ostream>
 
-namespace {
-bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-locale_t cLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return locale;
-}
-
-// The library conversion, for every text the fast path does not take.
-double slowToDouble(std::string_view s) {
-    const std::string text(s);
-    return strtod_l(text.c_str(), nullptr, cLocale());
-}
-
-// Hexadecimal text, which only the library reads.
-bool isHex(const char* p, const char* end) {
-    if (p < end && (*p == '+' || *p == '-')) ++p;
-    return end - p > 1 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
-}
-}  // namespace
-
-double toDouble(std::string_view s) {
-    const char* p = s.data();
-    const char* end = p + s.size();
-    while (p < end && isCSpace(*p)) ++p;
-    if (end - p > 1 && *p == '+' && p[1] != '-') ++p;  // the shared reader takes no '+'
-    double value;
-    const auto endsNumber = [](char c) { return c != 'e' && c != 'E'; };
-    if (p < end && !isHex(p, end) && readExactDecimal(p, end, value, endsNumber)) return value;
-    return slowToDouble(s);
-}
-
-double toDouble(const std::string& s) { return toDouble(std::string_view(s)); }
-double toDouble(const char* s) { return toDouble(std::string_view(s)); }
-
-int toInt(std::string_view s) {
-    const char* p = s.data();
-    const char* end = p + s.size();
-    while (p < end && isCSpace(*p)) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
-    // Accumulate the magnitude negatively: INT_MIN has no positive counterpart.
-    long long value = 0;
-    for (; p < end && exact_decimal::isDigit(*p); ++p) {
-        value = value * 10 - (*p - '0');
-        if (value < INT_MIN) return negative ? INT_MIN : INT_MAX;
-    }
-    if (!negative && value < -static_cast<long long>(INT_MAX)) return INT_MAX;
-    return static_cast<int>(negative ? value : -value);
-}
-
-int toInt(const std::string& s) { return toInt(std::string_view(s)); }
-int toInt(const char* s) { return toInt(std::string_view(s)); }
+namespace kestrune {
 
 namespace {
 constexpr double kFastFormatLimit = 1e13;  // |v| * 10^5 stays far below 2^64
@@ -145,7 +90,6 @@ char* writeFixedFive(char* out, double v) {
 // Below this, round(|v| * 10^5) is exact in a double, so dividing it by 10^5
 // rounds as reading its "%.5f" text does.
 constexpr double kExactReadBackLimit = 9e10;
-constexpr int kMostDecimals = 9;
 
 char* writeFrameValue(char* out, double v) {
     if (!std::isfinite(v)) v = 0.0;
@@ -155,9 +99,7 @@ char* writeFrameValue(char* out, double v) {
     } else if (char* end = writeFixedFive(out, v); toDouble(std::string_view(out, end - out)) == v) {
         return end;
     }
-    char* end = std::to_chars(out, out + kNumberTextSize, v, std::chars_format::fixed, kMostDecimals).ptr;
-    for (int decimals = kMostDecimals; decimals > 5 && end[-1] == '0'; --decimals) --end;
-    return end;
+    return std::to_chars(out, out + kNumberTextSize, v, std::chars_format::fixed).ptr;
 }
 
 std::size_t formatNumber(char (&buf)[kNumberTextSize], double v) {
@@ -171,3 +113,5 @@ void writeNumber(std::ostream& out, double v) {
     if (!out.good()) return;
     if (out.rdbuf()->sputn(buf, n) != n) out.setstate(std::ios_base::badbit);
 }
+
+}  // namespace kestrune

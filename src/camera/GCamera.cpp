@@ -1,8 +1,11 @@
+// The camera's zoom, azimuth and elevation steps, eye from spherical coordinates about its pivot, and look-at.
 #include "camera/GCamera.h"
 
 #include <GL/glu.h>
 
 #include <cmath>
+
+namespace kestrune {
 
 namespace {
 // Degrees to radians, with the literal the camera has always used.
@@ -112,7 +115,14 @@ double GCamera::eyeZ() const { return eye_[2]; }
 void GCamera::recomputeEye() {
     const double e = elevation_ * kDegToRad;
     const double a = azimuth_ * kDegToRad;
-    eye_[0] = std::cos(e) * (std::sin(a) * radius_);
-    eye_[1] = std::sin(e) * radius_;
-    eye_[2] = std::cos(e) * (std::cos(a) * radius_);
+    eye_[0] = pivot_.x + std::cos(e) * (std::sin(a) * radius_);
+    eye_[1] = pivot_.y + std::sin(e) * radius_;
+    eye_[2] = pivot_.z + std::cos(e) * (std::cos(a) * radius_);
 }
+
+void GCamera::setPivot(const Vector3& pivot) {
+    pivot_ = pivot;
+    recomputeEye();
+}
+
+}  // namespace kestrune

@@ -1,8 +1,13 @@
+// GCamera: a look-at camera whose eye is held in spherical coordinates about the origin.
 #pragma once
 
+#include "math/Vector3.h"
+
+namespace kestrune {
+
 // Look-at camera whose eye is held in spherical coordinates (radius, and
-// elevation and azimuth in degrees) about the world origin, with a separate
-// look-at centre and up vector.
+// elevation and azimuth in degrees) about a pivot (the world origin unless
+// set), with a separate look-at centre and up vector.
 class GCamera {
 public:
     GCamera();
@@ -31,6 +36,9 @@ public:
     void recomputeEye();
     // zoom never brings the eye nearer than this to the origin (2 at start).
     void setNearestRadius(double r) { nearestRadius_ = r; }
+    // The point the eye turns about; the eye is recomputed.
+    void setPivot(const Vector3& pivot);
+    const Vector3& pivot() const { return pivot_; }
 
 private:
     double up_[3] = {0, 1, 0};
@@ -40,4 +48,7 @@ private:
     double eye_[3] = {0, 0, 0};
     double centre_[3] = {0, 3, 0};
     double nearestRadius_ = 2;
+    Vector3 pivot_;
 };
+
+}  // namespace kestrune

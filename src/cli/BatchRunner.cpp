@@ -1,12 +1,15 @@
+// Runs each file's job on the pool, guarded, and hands the reports over in the files' order.
 #include "cli/BatchRunner.h"
 
 #include "cli/ProgressLine.h"
-#include "cli/ThreadPool.h"
+#include "base/ThreadPool.h"
 
 #include <algorithm>
 #include <exception>
 #include <mutex>
 #include <optional>
+
+namespace kestrune {
 
 namespace {
 // The job's report with its findings in line order.
@@ -63,3 +66,5 @@ BatchSummary BatchRunner::run(const std::vector<std::string>& files, const Job& 
     progress_.finish();
     return summary;
 }
+
+}  // namespace kestrune

@@ -1,3 +1,4 @@
+// BatchRunner: runs a job on many files at once, each on its own, and BatchSummary counts them.
 #pragma once
 
 #include "cli/FileReport.h"
@@ -6,6 +7,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace kestrune {
 
 class ProgressLine;
 
@@ -37,3 +40,5 @@ private:
     unsigned threads_;
     ProgressLine& progress_;
 };
+
+}  // namespace kestrune

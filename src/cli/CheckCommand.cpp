@@ -1,9 +1,12 @@
-#include "bvh/BVHFigure.h"
+// The check subcommand: a file's joints and motion checked, with the line of each problem.
+#include "motion/BVHFigure.h"
 #include "cli/ClipRead.h"
 #include "cli/Commands.h"
 
 #include <cmath>
 #include <map>
+
+namespace kestrune {
 
 namespace {
 std::string quoted(const std::string& name) { return "'" + name + "'"; }
@@ -30,7 +33,7 @@ std::int64_t rootLine(const ClipRead& clip) {
 
 void checkMotion(const ClipRead& clip, FileReport& report) {
     const BVHFigure& figure = clip.figure;
-    if (!figure.root->data.format.declares(TRANSLATE)) report.warn(rootLine(clip), "the root has no translation channels");
+    if (!figure.root->data.format.declares(ChannelType::TRANSLATE)) report.warn(rootLine(clip), "the root has no translation channels");
     if (figure.numFrames == 0) report.warn(clip.log.framesLine, "the clip has no frames");
     if (clip.log.frameTimeLine == 0) return;
     if (figure.frameTime == 0.0) {
@@ -49,3 +52,5 @@ FileReport checkFile(const std::string& file) {
     checkMotion(clip, report);
     return report;
 }
+
+}  // namespace kestrune

@@ -1,12 +1,15 @@
+// Counting joints and End Sites, measuring the first frame's height and printing the facts.
 #include "cli/ClipFacts.h"
 
-#include "bvh/BVHFigure.h"
-#include "bvh/FramedJoints.h"
-#include "bvh/FigurePose.h"
+#include "motion/BVHFigure.h"
+#include "motion/FramedJoints.h"
+#include "motion/FigurePose.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+namespace kestrune {
 
 namespace {
 std::string formatted(const char* format, double value) {
@@ -49,6 +52,13 @@ const char* guessUnits(double height) {
     return "unknown";
 }
 
+double metresPerUnit(const std::string& units) {
+    if (units == "m") return 1.0;
+    if (units == "cm") return 0.01;
+    if (units == "inches") return 0.0254;
+    return 0.0;
+}
+
 ClipFacts::ClipFacts(const BVHFigure& figure)
     : frames(std::max(figure.numFrames, 0)), frameTime(figure.frameTime), duration(frames * figure.frameTime) {
     if (!figure.root) return;
@@ -78,3 +88,5 @@ nlohmann::json ClipFacts::json() const {
             {"frames", frames},         {"frameTime", frameTime},       {"duration", duration},
             {"figureHeight", figureHeight}, {"units", units},           {"rootPathLength", rootPathLength}};
 }
+
+}  // namespace kestrune

@@ -1,9 +1,12 @@
+// ClipFacts: what the info subcommand tells about a clip, as lines or JSON, and a units guess.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
+
+namespace kestrune {
 
 class BVHFigure;
 
@@ -27,3 +30,7 @@ struct ClipFacts {
 
 // The unit a human figure of this height was most likely measured in.
 const char* guessUnits(double height);
+// Metres in one of those units; 0 for "unknown".
+double metresPerUnit(const std::string& units);
+
+}  // namespace kestrune

@@ -1,6 +1,9 @@
+// A report's overall status from its findings, and the text of one finding.
 #include "cli/FileReport.h"
 
 #include <algorithm>
+
+namespace kestrune {
 
 FileReport::Status FileReport::status() const {
     const auto isError = [](const Finding& f) { return f.error; };
@@ -14,3 +17,5 @@ std::string FileReport::describe(const Finding& finding) const {
     text += finding.error ? ": error: " : ": warning: ";
     return text + finding.message;
 }
+
+}  // namespace kestrune

@@ -1,3 +1,4 @@
+// FileReport and Finding: what a subcommand made of one file, its warnings and errors by line.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -5,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace kestrune {
 
 // A problem found in a file: at a line (0 when it concerns the whole file).
 struct Finding {
@@ -29,3 +32,5 @@ struct FileReport {
     // "file:line: error: message", or "file: warning: message" without a line.
     std::string describe(const Finding& finding) const;
 };
+
+}  // namespace kestrune

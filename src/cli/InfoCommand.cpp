@@ -1,6 +1,9 @@
+// The info subcommand: reads a clip and reports its facts as lines and JSON.
 #include "cli/ClipFacts.h"
 #include "cli/ClipRead.h"
 #include "cli/Commands.h"
+
+namespace kestrune {
 
 FileReport infoFile(const std::string& file) {
     const ClipRead clip(file);
@@ -16,3 +19,5 @@ FileReport infoFile(const std::string& file) {
     report.json.update(facts.json());
     return report;
 }
+
+}  // namespace kestrune

@@ -1,7 +1,10 @@
+// Counting finished files and bytes and redrawing the progress line in place.
 #include "cli/ProgressLine.h"
 
 #include <cstdio>
 #include <ostream>
+
+namespace kestrune {
 
 namespace {
 constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);
@@ -39,3 +42,5 @@ void ProgressLine::draw() {
     shown_ = true;
     drawn_ = std::chrono::steady_clock::now();
 }
+
+}  // namespace kestrune

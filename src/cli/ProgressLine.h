@@ -1,8 +1,11 @@
+// ProgressLine: a terminal line showing how far a batch has got, redrawn in place.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
+
+namespace kestrune {
 
 // One line on a terminal that shows how far a batch has got (files done of
 // all, megabytes read per second), redrawn in place at most ten times a
@@ -29,3 +32,5 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point drawn_{};
 };
+
+}  // namespace kestrune

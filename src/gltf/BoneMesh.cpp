@@ -1,7 +1,10 @@
+// Adds one tapered bone box: six flat faces of two triangles, weighted wholly to the bone's joint.
 #include "gltf/BoneMesh.h"
 
 #include <array>
 #include <cmath>
+
+namespace kestrune {
 
 namespace {
 // Half the box's width at the joint and at the far end, per unit of bone length.
@@ -48,3 +51,5 @@ void BoneMesh::addBone(const Vector3& start, const Vector3& end, std::uint16_t j
         indices.insert(indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
     }
 }
+
+}  // namespace kestrune

@@ -1,9 +1,12 @@
+// BoneMesh: the skinned mesh of tapered boxes, one per bone, for the glTF export.
 #pragma once
 
-#include "geometry/Vector3.h"
+#include "math/Vector3.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace kestrune {
 
 // A skinned mesh of tapered boxes, one per bone, each weighted wholly to the
 // joint the bone leaves from, in the bind pose (every rotation zero).
@@ -19,3 +22,5 @@ struct BoneMesh {
     // A box from start to end (bind-pose positions), thickest at start.
     void addBone(const Vector3& start, const Vector3& end, std::uint16_t joint);
 };
+
+}  // namespace kestrune

@@ -1,9 +1,10 @@
+// Builds the model, serializes it as binary glTF and replaces the file atomically.
 #include "gltf/GlbFile.h"
 
-#include "bvh/AtomicFileWriter.h"
-#include "bvh/BVHFigure.h"
-#include "bvh/Console.h"
-#include "bvh/ErrorReport.h"
+#include "base/AtomicFileWriter.h"
+#include "motion/BVHFigure.h"
+#include "base/Console.h"
+#include "base/ErrorReport.h"
 #include "gltf/GltfModelBuilder.h"
 
 #include <tiny_gltf.h>
@@ -12,16 +13,16 @@
 #include <cmath>
 #include <ostream>
 
+namespace kestrune {
+
 namespace {
 constexpr const char* kWhere = "writeGlbFile()";
-}  // namespace
 
-int writeGlbFile(const BVHFigure& figure, const std::string& name, double scale) {
+int writeModel(const BVHFigure& figure, GltfModelBuilder& builder, const std::string& name) {
     if (!figure.root) {
         console() << "No File read in to write out." << std::endl;
         return 19;
     }
-    GltfModelBuilder builder(figure, scale);
     tinygltf::Model model;
     std::string error;
     if (!builder.build(model, error)) {
@@ -32,7 +33,7 @@ int writeGlbFile(const BVHFigure& figure, const std::string& name, double scale)
         console() << "** Warning, the frame time is not a positive number: frames are written 1/30 s apart." << std::endl;
     AtomicFileWriter file(name);
     if (!file.open()) {
-        reportError(kWhere, "Error, can't open file name '" + name + "'");
+        reportError(kWhere, "Error, can't open file name '" + name + "': " + file.error());
         return 18;
     }
     tinygltf::TinyGLTF gltf;
@@ -41,6 +42,19 @@ int writeGlbFile(const BVHFigure& figure, const std::string& name, double scale)
         return 18;
     }
     return 0;
+}
+}  // namespace
+
+int writeGlbFile(const BVHFigure& figure, const std::string& name, double scale) {
+    GltfModelBuilder builder(figure, scale);
+    return writeModel(figure, builder, name);
+}
+
+int writeGlbFrameRange(const BVHFigure& figure, const std::string& name, int first, int last) {
+    if (figure.root && (first < 0 || last < first || last >= figure.numFrames)) return kCodeFrameOutOfRange;
+    GltfModelBuilder builder(figure, 1.0);
+    builder.setFrames(first, last);
+    return writeModel(figure, builder, name);
 }
 
 bool hasUsableFrameTime(const BVHFigure& figure) {
@@ -53,3 +67,5 @@ bool hasGlbExtension(const std::string& name) {
            std::tolower(static_cast<unsigned char>(name[n - 2])) == 'l' &&
            std::tolower(static_cast<unsigned char>(name[n - 1])) == 'b';
 }
+
+}  // namespace kestrune

@@ -1,3 +1,4 @@
+// Appends arrays to the model's buffer with their buffer views, accessors and bounds.
 #include "gltf/GltfBuffer.h"
 
 #include <tiny_gltf.h>
@@ -5,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+
+namespace kestrune {
 
 namespace {
 constexpr int kArrayBuffer = 34962;
@@ -72,3 +75,5 @@ int GltfBuffer::addIndices(const std::vector<std::uint32_t>& indices) {
     return add(indices.data(), indices.size() * sizeof(std::uint32_t), kElementArrayBuffer,
                TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, indices.size());
 }
+
+}  // namespace kestrune

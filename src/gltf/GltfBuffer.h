@@ -1,3 +1,4 @@
+// GltfBuffer: appends typed arrays to a glTF model's one buffer, each with its own accessor.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,8 @@
 namespace tinygltf {
 class Model;
 }
+
+namespace kestrune {
 
 // Appends data to the model's one buffer, each array in a buffer view of its
 // own with an accessor over it; every add returns the accessor's index.
@@ -27,3 +30,5 @@ private:
 
     tinygltf::Model& model_;
 };
+
+}  // namespace kestrune

@@ -1,14 +1,18 @@
+// Collects the joints and adds the nodes, skinned mesh and animation of the glTF model.
 #include "gltf/GltfModelBuilder.h"
 
-#include "bvh/BVHFigure.h"
+#include "motion/BVHFigure.h"
 #include "gltf/BoneMesh.h"
 #include "gltf/GlbFile.h"
 #include "gltf/GltfBuffer.h"
-#include "gltf/Quaternion.h"
+#include "motion/EulerQuaternion.h"
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cmath>
+
+namespace kestrune {
 
 namespace {
 constexpr double kFallbackFrameTime = 1.0 / 30.0;
@@ -20,13 +24,20 @@ Vector3 orZero(const Vector3& v) { return {orZero(v.x), orZero(v.y), orZero(v.z)
 struct GltfModelBuilder::Joint {
     const BVHNode* node;
     int parent;  // index in joints_, -1 for the root
-    Vector3 bindPosition;  // where the node stands with every rotation zero
+    Vector3 bindPosition;  // where the node stands with every rotation zero, as translated at the first frame exported
     std::vector<int> children;
 };
 
 GltfModelBuilder::GltfModelBuilder(const BVHFigure& figure, double scale) : figure_(figure), scale_(scale) {}
 
 GltfModelBuilder::~GltfModelBuilder() = default;
+
+void GltfModelBuilder::setFrames(int first, int last) {
+    firstFrame_ = first;
+    frameCount_ = last - first + 1;
+}
+
+int GltfModelBuilder::frameCount() const { return frameCount_ < 0 ? std::max(figure_.numFrames, 0) : frameCount_; }
 
 double GltfModelBuilder::frameTime() const {
     return hasUsableFrameTime(figure_) ? figure_.frameTime : kFallbackFrameTime;
@@ -37,7 +48,7 @@ bool GltfModelBuilder::build(tinygltf::Model& model, std::string& error) {
         error = "no motion is loaded";
         return false;
     }
-    const std::size_t frames = static_cast<std::size_t>(std::max(figure_.numFrames, 0));
+    const std::size_t frames = static_cast<std::size_t>(firstFrame_ + frameCount());
     if (figure_.placementTrack.size() < frames || figure_.offsetTrack.size() < frames ||
         figure_.yawTrack.size() < frames) {
         error = "the figure's tracks are shorter than its frames";
@@ -54,7 +65,7 @@ bool GltfModelBuilder::build(tinygltf::Model& model, std::string& error) {
     model.buffers.emplace_back();
     addNodes(model);
     addSkinnedMesh(model);
-    if (frames > 0) addAnimation(model);
+    if (frameCount() > 0) addAnimation(model);
     return true;
 }
 
@@ -65,7 +76,7 @@ void GltfModelBuilder::collectJoints() {
     while (!pending.empty()) {
         const auto [node, parent] = pending.back();
         pending.pop_back();
-        const Vector3 offset = orZero(node->offset).scaled(scale_);
+        const Vector3 offset = orZero(node->translationAt(firstFrame_)).scaled(scale_);
         const Vector3 base = parent < 0 ? Vector3() : joints_[parent].bindPosition;
         const int index = static_cast<int>(joints_.size());
         joints_.push_back({node, parent, base.plus(offset), {}});
@@ -136,7 +147,7 @@ void GltfModelBuilder::addSkinnedMesh(tinygltf::Model& model) const {
 }
 
 void GltfModelBuilder::addAnimation(tinygltf::Model& model) const {
-    const int frames = figure_.numFrames;
+    const int frames = frameCount();
     GltfBuffer buffer(model);
     std::vector<float> times(frames);
     for (int i = 0; i < frames; ++i) times[i] = static_cast<float>(i * frameTime());
@@ -159,13 +170,25 @@ void GltfModelBuilder::addAnimation(tinygltf::Model& model) const {
     const BVHNode& root = *figure_.root;
     std::vector<float> translations;
     translations.reserve(3 * frames);
-    for (int i = 0; i < frames; ++i) {
+    for (int i = firstFrame_; i < firstFrame_ + frames; ++i) {
         const double yaw = figure_.adjustRotation ? orZero(figure_.yawTrack[i].y) : 0.0;
         const Vector3 p = orZero(figure_.getRootPosition(i)).scaled(scale_)
                               .plus(Quaternion::aboutAxis(1, yaw).rotate(orZero(root.offset).scaled(scale_)));
         translations.insert(translations.end(), {float(p.x), float(p.y), float(p.z)});
     }
     addChannel(0, "translation", translations, TINYGLTF_TYPE_VEC3);
+
+    for (std::size_t j = 1; j < joints_.size(); ++j) {
+        const BVHNode& node = *joints_[j].node;
+        if (node.data.positions.empty()) continue;
+        std::vector<float> moved;
+        moved.reserve(3 * frames);
+        for (int i = firstFrame_; i < firstFrame_ + frames; ++i) {
+            const Vector3 p = orZero(node.translationAt(i)).scaled(scale_);
+            moved.insert(moved.end(), {float(p.x), float(p.y), float(p.z)});
+        }
+        addChannel(static_cast<int>(j), "translation", moved, TINYGLTF_TYPE_VEC3);
+    }
 
     for (std::size_t j = 0; j < joints_.size(); ++j) {
         const BVHNode& node = *joints_[j].node;
@@ -174,7 +197,7 @@ void GltfModelBuilder::addAnimation(tinygltf::Model& model) const {
         std::vector<float> rotations;
         rotations.reserve(4 * frames);
         Quaternion previous;
-        for (int i = 0; i < frames; ++i) {
+        for (int i = firstFrame_; i < firstFrame_ + frames; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
             Quaternion q = k < node.data.rotations.size()
                                ? eulerToQuaternion(node.data.format, orZero(node.data.rotations[k]))
@@ -188,3 +211,5 @@ void GltfModelBuilder::addAnimation(tinygltf::Model& model) const {
     }
     model.animations.push_back(animation);
 }
+
+}  // namespace kestrune

@@ -1,7 +1,10 @@
+// The Gauss-Legendre step distances and the safeguarded Newton inverse of the table.
 #include "path/ArcLengthTable.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace kestrune {
 
 namespace {
 // Five-point Gauss-Legendre rule on [0, 1].
@@ -18,30 +21,30 @@ double integrateSpeed(const CubicSegment& segment, double t0, double t1) {
 }  // namespace
 
 ArcLengthTable::ArcLengthTable(const std::vector<CubicSegment>& segments)
-    : segmentCount(static_cast<int>(segments.size())) {
+    : segmentCount_(static_cast<int>(segments.size())) {
     if (segments.empty()) return;
     const double h = 1.0 / kStepsPerSegment;
-    distances.reserve(segments.size() * kStepsPerSegment + 1);
-    steps.reserve(segments.size() * kStepsPerSegment);
-    distances.push_back(0.0);
+    distances_.reserve(segments.size() * kStepsPerSegment + 1);
+    steps_.reserve(segments.size() * kStepsPerSegment);
+    distances_.push_back(0.0);
     for (const CubicSegment& segment : segments) {
         for (int m = 0; m < kStepsPerSegment; ++m) {
             const double t0 = m * h, t1 = (m + 1) * h;
-            const double s0 = distances.back();
+            const double s0 = distances_.back();
             const double s1 = s0 + integrateSpeed(segment, t0, t1);
             const double d0 = h * segment.speed(t0), d1 = h * segment.speed(t1);
-            steps.push_back({{s0, d0, 3 * (s1 - s0) - 2 * d0 - d1, 2 * (s0 - s1) + d0 + d1}});
-            distances.push_back(s1);
+            steps_.push_back({{s0, d0, 3 * (s1 - s0) - 2 * d0 - d1, 2 * (s0 - s1) + d0 + d1}});
+            distances_.push_back(s1);
         }
     }
 }
 
 double ArcLengthTable::distanceAt(CurveParameter u) const {
-    if (steps.empty()) return 0.0;
-    const int segment = std::clamp(u.segment, 0, segmentCount - 1);
+    if (steps_.empty()) return 0.0;
+    const int segment = std::clamp(u.segment, 0, segmentCount_ - 1);
     const double y = std::clamp(u.t, 0.0, 1.0) * kStepsPerSegment;
     const int m = std::min(static_cast<int>(y), kStepsPerSegment - 1);
-    return steps[segment * kStepsPerSegment + m].value(y - m);
+    return steps_[segment * kStepsPerSegment + m].value(y - m);
 }
 
 CurveParameter ArcLengthTable::parameterAt(double s) const {
@@ -50,21 +53,21 @@ CurveParameter ArcLengthTable::parameterAt(double s) const {
 }
 
 CurveParameter ArcLengthTable::parameterAt(double s, int& step) const {
-    if (steps.empty() || !(s > 0.0)) return {0, 0.0};
-    if (s >= length()) return {segmentCount - 1, 1.0};
+    if (steps_.empty() || !(s > 0.0)) return {0, 0.0};
+    if (s >= length()) return {segmentCount_ - 1, 1.0};
     step = stepHolding(s, step);
-    const double x = solveWithin(steps[step], s, 0.0, 1.0);
+    const double x = solveWithin(steps_[step], s, 0.0, 1.0);
     const int m = step % kStepsPerSegment;
     return {step / kStepsPerSegment, (m + x) / kStepsPerSegment};
 }
 
 // The step q with distances[q] <= s < distances[q + 1], for 0 < s < length().
 int ArcLengthTable::stepHolding(double s, int hint) const {
-    const int last = static_cast<int>(steps.size()) - 1;
+    const int last = static_cast<int>(steps_.size()) - 1;
     for (int q = std::clamp(hint, 0, last); q <= std::min(hint + 1, last); ++q)
-        if (distances[q] <= s && s < distances[q + 1]) return q;
-    const auto above = std::upper_bound(distances.begin(), distances.end(), s);
-    return std::clamp(static_cast<int>(above - distances.begin()) - 1, 0, last);
+        if (distances_[q] <= s && s < distances_[q + 1]) return q;
+    const auto above = std::upper_bound(distances_.begin(), distances_.end(), s);
+    return std::clamp(static_cast<int>(above - distances_.begin()) - 1, 0, last);
 }
 
 // Newton's method kept inside a shrinking bracket; a step that leaves the
@@ -84,3 +87,5 @@ double ArcLengthTable::solveWithin(const Step& step, double s, double lo, double
     }
     return x;
 }
+
+}  // namespace kestrune

@@ -1,8 +1,11 @@
+// ArcLengthTable: distance along a chain of cubic segments, and the parameter at a distance.
 #pragma once
 
 #include "path/CubicSegment.h"
 
 #include <vector>
+
+namespace kestrune {
 
 // Distance travelled along a chain of cubic segments from the start of the
 // first. Each segment is cut into a fixed number of equal parameter steps;
@@ -16,7 +19,7 @@ public:
 
     explicit ArcLengthTable(const std::vector<CubicSegment>& segments);
 
-    double length() const { return distances.empty() ? 0.0 : distances.back(); }
+    double length() const { return distances_.empty() ? 0.0 : distances_.back(); }
     double distanceAt(CurveParameter u) const;
     // The parameter at which the distance s is reached, s clamped into
     // [0, length()]; found by binary search over the steps, then a safeguarded
@@ -36,7 +39,9 @@ private:
     static double solveWithin(const Step& step, double s, double lo, double hi);
     int stepHolding(double s, int hint) const;
 
-    int segmentCount = 0;
-    std::vector<double> distances;  // at each step boundary
-    std::vector<Step> steps;
+    int segmentCount_ = 0;
+    std::vector<double> distances_;  // at each step boundary
+    std::vector<Step> steps_;
 };
+
+}  // namespace kestrune

@@ -1,7 +1,10 @@
+// ControlPoint's constructor and its position, name and size accessors.
 #include "path/ControlPoint.h"
 
-ControlPoint::ControlPoint(int kind, double x, double y, double z, double size, int name)
-    : size(size), name(name), kind(kind), position(x, y, z) {}
+namespace kestrune {
+
+ControlPoint::ControlPoint(int pointKind, double x, double y, double z, double pointSize, int pickName)
+    : size(pointSize), name(pickName), kind(pointKind), position(x, y, z) {}
 
 double ControlPoint::getX() const { return position.x; }
 double ControlPoint::getY() const { return position.y; }
@@ -11,3 +14,5 @@ int ControlPoint::getName() const { return name; }
 
 void ControlPoint::setSize(double s) { size = s; }
 void ControlPoint::setPosition(double x, double y, double z) { position.set(x, y, z); }
+
+}  // namespace kestrune

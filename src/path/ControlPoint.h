@@ -1,14 +1,22 @@
+// ControlPoint: a pickable marker, a path control point drawn as a cube or the light as a sphere.
 #pragma once
 
-#include "geometry/Vector3.h"
+#include "math/Vector3.h"
+
+namespace kestrune {
 
 // A pickable marker in the scene: a path control point drawn as a cube, or
 // the light marker drawn as a sphere.
 class ControlPoint {
 public:
-    enum Kind { PathPoint = 0, LightPoint = 2 };
+    // The kinds a point may have (its kind is a plain number).
+    static constexpr int PathPoint = 0;
+    static constexpr int LightPoint = 2;
 
     ControlPoint(int kind, double x, double y, double z, double size, int name);
+    ControlPoint(const ControlPoint&) = default;
+    ControlPoint& operator=(const ControlPoint&) = default;
+    virtual ~ControlPoint() = default;
 
     virtual double getX() const;
     virtual double getY() const;
@@ -24,6 +32,7 @@ public:
     void setPosition(double x, double y, double z);
     bool isSelected() const { return selected; }
     void toggleSelected() { selected = !selected; }
+    void setSelected(bool on) { selected = on; }
 
     void draw(bool shadow) const;
 
@@ -41,3 +50,5 @@ private:
 
 // glColor3fv with black in the shadow pass, else with the given colour.
 void setDrawColour(bool shadow, const float colour[3]);
+
+}  // namespace kestrune

@@ -1,6 +1,9 @@
+// Evaluating a cubic segment's point, derivative and speed.
 #include "path/CubicSegment.h"
 
 #include <cmath>
+
+namespace kestrune {
 
 Vector3 CubicSegment::cubicPoint(const Vector3 a[4], double t) {
     return {((a[0].x * t + a[1].x) * t + a[2].x) * t + a[3].x,
@@ -20,3 +23,5 @@ double CubicSegment::speed(double t) const {
     const double dz = (3 * a[0].z * t + 2 * a[1].z) * t + a[2].z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
+
+}  // namespace kestrune

@@ -1,6 +1,9 @@
+// CubicSegment: one cubic piece of the root path in power form, and CurveParameter, a place on a chain.
 #pragma once
 
-#include "geometry/Vector3.h"
+#include "math/Vector3.h"
+
+namespace kestrune {
 
 // One cubic piece of the root path in power form:
 // a[0] t^3 + a[1] t^2 + a[2] t + a[3] for t in [0, 1].
@@ -19,3 +22,5 @@ struct CurveParameter {
     int segment = 0;
     double t = 0.0;
 };
+
+}  // namespace kestrune

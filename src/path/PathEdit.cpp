@@ -1,9 +1,13 @@
+// The B-spline basis, the path's segments, and the store and apply walks over the motion's frames.
 #include "path/PathEdit.h"
 
-#include "bvh/BVHFigure.h"
+#include "motion/BVHFigure.h"
 #include "path/ControlPoint.h"
+#include "path/PathTransform.h"
 
 #include <algorithm>
+
+namespace kestrune {
 
 namespace {
 constexpr int kMinimumPoints = 4;
@@ -18,7 +22,7 @@ const double kBSpline[4][4] = {
 };
 }  // namespace
 
-PathEdit::PathEdit(BVHFigure& figure) : figure(figure) {}
+PathEdit::PathEdit(BVHFigure& motion) : figure(motion) {}
 
 void PathEdit::setCurveKind(int kind) { curveKind = kind; }
 void PathEdit::addPoint(ControlPoint& point) { points.push_back(&point); }
@@ -29,8 +33,20 @@ void PathEdit::applyToFigure() {
     if (keepSpeed && numPoints() >= kMinimumPoints)
         applyKeepingSpeed();
     else
-        walkMotion(APPLY);
+        walkMotion(WalkMode::APPLY);
+    turnOffsetsWithPath();
     placeFeet();
+}
+
+void PathEdit::turnOffsetsWithPath() {
+    if (pathTurn == 0.0 || numPoints() < kMinimumPoints || !figure.adjustOffsets || !figure.adjustRotation) return;
+    const int frames = assignableFrames();
+    for (int k = 0; k < frames; ++k) {
+        const Vector3& offset = figure.offsetTrack[k];
+        Vector3& placement = figure.placementTrack[k];
+        placement = placement.plus(turnedAboutY(offset, pathTurn).minus(offset));
+    }
+    figure.tracksChanged();
 }
 
 void PathEdit::placeFeet() {
@@ -50,7 +66,9 @@ void PathEdit::placeFeet() {
 }
 
 void PathEdit::storeFigureOffsets() {
-    walkMotion(STORE);
+    walkMotion(WalkMode::STORE);
+    pathTurn = 0.0;
+    followsRoute = false;
     referenceSegments.clear();
     if (numPoints() >= kMinimumPoints) {
         referenceSegments = cubicSegments();
@@ -102,7 +120,7 @@ void PathEdit::assignFrames(WalkMode mode) {
         const Vector3 p = segments[i].point(static_cast<double>(j) / samples);
         const Vector3 q = segments[i].point(static_cast<double>(j + 1) / samples);
         const Vector3 v = differenceQuotient(p, q, h);
-        if (mode == STORE)
+        if (mode == WalkMode::STORE)
             figure.storePathFrame(k, p, v);
         else
             figure.applyPathFrame(k, p, v);
@@ -170,3 +188,5 @@ Vector3 PathEdit::evaluateSegment(const Vector3 a[4], double t) { return CubicSe
 Vector3 PathEdit::differenceQuotient(const Vector3& p, const Vector3& q, double h) {
     return {(q.x - p.x) / h, (q.y - p.y) / h, (q.z - p.z) / h};
 }
+
+}  // namespace kestrune

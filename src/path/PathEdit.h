@@ -1,13 +1,17 @@
+// PathEdit: the root path's control points, the B-spline through them, and re-laying the motion.
 #pragma once
 
-#include "bvh/FootPlanting.h"
-#include "geometry/Vector3.h"
+#include "feet/FootPlanting.h"
+#include "base/InstanceId.h"
+#include "math/Vector3.h"
 #include "path/CubicSegment.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+namespace kestrune {
+
+class ArcLengthTable;
 class BVHFigure;
 class ControlPoint;
 
@@ -16,7 +20,7 @@ class ControlPoint;
 // figure's motion along it.
 class PathEdit {
 public:
-    enum WalkMode { DRAW = 0, APPLY = 1, STORE = 2 };
+    enum class WalkMode { DRAW = 0, APPLY = 1, STORE = 2 };
 
     explicit PathEdit(BVHFigure& figure);
     virtual ~PathEdit() = default;
@@ -25,11 +29,17 @@ public:
     void addPoint(ControlPoint& point);
     void clear();
     int draw(bool shadow);
+    // The same, coloured by how the edit changed the speed when speedColours is set.
+    int draw(bool shadow, bool speedColours);
     void applyToFigure();
     void storeFigureOffsets();
-    // When on, the apply pass places every frame at the distance along the
-    // curve that it had travelled along the curve of the last store pass,
-    // its sway offset turned with the path when both Adjust switches are on.
+    // When on, the apply pass keeps the root's speed over the stretch of
+    // frames whose segments differ from those of the last store pass: each
+    // keeps the distance it had travelled along the old curve from the
+    // stretch's start, the difference of the stretch's lengths spread over
+    // it smoothly, its height and sway offset kept as in the plain re-lay,
+    // its turn steadied where the root walks slowly. Every other frame is
+    // placed as the plain re-lay places it.
     void setKeepSpeed(bool on) { keepSpeed = on; }
     // When on, every apply pass holds the feet still while they stand.
     void setKeepFeetPlanted(bool on) { keepFeetPlanted = on; }
@@ -62,18 +72,24 @@ public:
     // knows when it changed.
     std::uint64_t referenceRevision() const { return referenceRevision_; }
     // When on, the drawn curve is coloured by speedRatio (see the drawing).
-    void setShowSpeed(bool on) { showSpeed = on; }
 
     int frameSpacing = 10;
+    // How far whole-path turns have turned the path since the last store
+    // pass, in degrees: with both Adjust switches on the re-lay turns every
+    // frame's sway offset by it, so that a turned path turns the motion
+    // rigidly.
+    double pathTurn = 0.0;
+    // Set when a drawn route replaced the path since the last store pass:
+    // with Keep Speed on, the motion keeps its own pace along it (see
+    // applyAlongWholePath).
+    bool followsRoute = false;
     int curveKind = 2;
     bool keepSpeed = false;
     bool keepFeetPlanted = false;
     bool locatePlants = false;
     bool rebasePending = false;
-    bool showSpeed = false;
 
 private:
-    void drawConstantVelocityPath(WalkMode mode);
     void walkMotion(WalkMode mode);
     void prepareWalk();
     void drawSegments(bool speedColours);
@@ -96,8 +112,26 @@ private:
     std::vector<CubicSegment> cubicSegments() const;
 
     void storeSpeedReference(const std::vector<CubicSegment>& segments);
+    // The frames of the segments between the first and the last that differ
+    // from the last store pass's (last < first when none), and where the
+    // plain re-lay puts the first and the last of them.
+    struct FrameStretch {
+        int first = 0;
+        int last = -1;
+        CurveParameter startAt, endAt;
+    };
+    FrameStretch changedStretch(const std::vector<CubicSegment>& segments) const;
     void applyKeepingSpeed();
+    void applyAlongWholePath(const std::vector<CubicSegment>& segments);
+    // Places the frames firstFrame .. lastFrame at the distances along the
+    // segments that distanceOf(frame) gives. A wholePath laid anew takes the
+    // path's heights, and along a route a distance beyond the end lies on
+    // along the end's tangent.
+    template <class DistanceOf>
+    void placeByDistance(const std::vector<CubicSegment>& segments, const ArcLengthTable& table, int firstFrame,
+                         int lastFrame, bool wholePath, DistanceOf distanceOf);
     void placeFeet();
+    void turnOffsetsWithPath();
 
     void fillBasis();
     void formPhantomPoints();
@@ -113,16 +147,16 @@ private:
     Vector3 phantomEnd;
 
     // Per frame, from the last store pass: the distance travelled along the
-    // curve and the curve's heading there, in degrees and as a horizontal
-    // unit direction.
+    // curve and the curve's heading there, in degrees.
     std::vector<double> referenceDistances;
     std::vector<double> referenceHeadings;
-    std::vector<Vector3> referenceDirections;
     std::vector<CubicSegment> referenceSegments;
+    double referenceLength_ = 0.0;
     std::uint64_t referenceRevision_ = 0;
     FootPlanting footPlanting;
-
-    // What the drawing library keeps between draws (each segment's vertex
-    // array); opaque here, so that the path holds no OpenGL type.
-    std::shared_ptr<void> drawingCache;
+    // What the drawing library keeps about this path (each segment's vertex
+    // array) is found by it.
+    InstanceId identity_;
 };
+
+}  // namespace kestrune

@@ -1,13 +1,18 @@
+// The main window's widgets, bounds, labels and layout, their callbacks into the view, and its keys.
+#include "app/FrameRuler.h"
 #include "app/MainWindow.h"
+#include "app/PathToolsBar.h"
 #include "app/PathEditorUI.h"
 #include "app/RunButton.h"
-#include "scene/GSceneWindow.h"
+#include "view/GSceneWindow.h"
+#include "view/ToolkitDialogs.h"
 #include "OutputCapture.h"
 #include "SharedData.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Light_Button.H>
@@ -23,6 +28,8 @@
 #include <string>
 #include <vector>
 
+using namespace kestrune;
+
 namespace {
 
 // One real main window, shown on the test display, for the whole suite.
@@ -34,7 +41,8 @@ protected:
         // Failures are told in the window; here they must not wait for a click.
         ui->sceneWindow->setDialogs({[](const std::string&) { return UnsavedEditsChoice::Cancel; },
                                      [](const std::string&) { return false; },
-                                     [](const std::string&) {}});
+                                     [](const std::string&) {},
+                                     [](const std::string&) { return ChangedFileChoice::Cancel; }});
         ui->mainWindow->show();
         for (int i = 0; i < 5; ++i) Fl::check();
     }
@@ -62,7 +70,7 @@ std::string labelOf(const Fl_Widget* widget) {
 TEST_F(PathEditorUIGL, MainWindowHasItsTitleSizeAndUserData) {
     EXPECT_STREQ(ui->mainWindow->label(), "Kestrune");
     EXPECT_EQ(ui->mainWindow->w(), 1082);
-    EXPECT_EQ(ui->mainWindow->h(), 833);
+    EXPECT_EQ(ui->mainWindow->h(), 863);
     EXPECT_EQ(ui->mainWindow->user_data(), ui);
     EXPECT_EQ(ui->mainWindow->resizable(), ui->sceneWindow);
     EXPECT_EQ(column()->resizable(), ui->cameraBrowser);
@@ -106,7 +114,12 @@ TEST_F(PathEditorUIGL, WidgetsHaveTheirBoundsAndLabels) {
         {ui->strobeCountSlider, 890, 645, 165, 15, "# of Strobes"},
         {ui->frameRateSlider, 880, 730, 180, 20, "Frame Rate"},
         {ui->playbackBar, 5, 725, 855, 45, ""},
-        {ui->frameSlider, 15, 735, 755, 25, ""},
+        {ui->frameInput, 10, 735, 80, 25, ""},
+        {ui->frameSlider, 95, 728, 475, 20, ""},
+        {ui->frameRuler, 95, 748, 475, 19, ""},
+        {ui->blendLoopEndsButton, 575, 735, 125, 25, "Blend loop ends"},
+        {ui->markInButton, 705, 735, 32, 25, "In"},
+        {ui->markOutButton, 739, 735, 32, 25, "Out"},
         {ui->runButton, 775, 735, 80, 25, "Run"},
         {ui->naturalEditsBar, 5, 775, 1070, 30, ""},
         {ui->keepSpeedButton, 15, 778, 135, 24, "Keep Speed"},
@@ -115,6 +128,9 @@ TEST_F(PathEditorUIGL, WidgetsHaveTheirBoundsAndLabels) {
         {ui->resetPathButton, 475, 778, 110, 24, "Reset Path"},
         {ui->showOriginalButton, 595, 778, 135, 24, "Show Original"},
         {ui->showSpeedButton, 740, 778, 125, 24, "Show Speed"},
+        {ui->makeLoopButton, 870, 778, 82, 24, "Make Loop"},
+        {ui->saveRangeButton, 955, 778, 117, 24, "Save Range As..."},
+        {ui->drawPathButton, 955, 834, 115, 24, "Draw Path"},
     };
     for (const auto& row : rows) {
         ASSERT_NE(row.widget, nullptr) << row.label;
@@ -206,7 +222,10 @@ TEST_F(PathEditorUIGL, TheViewTakesTheRoomTheWindowGains) {
     EXPECT_EQ(column()->w(), 210);
     EXPECT_EQ(ui->cameraBrowser->h(), 105 + dh) << "the camera list shows more lines";
     EXPECT_EQ(ui->frameRateSlider->y(), 730 + dh);
-    EXPECT_EQ(ui->frameSlider->w(), 755 + dw);
+    EXPECT_EQ(ui->frameSlider->w(), 475 + dw);
+    EXPECT_EQ(ui->frameRuler->w(), 475 + dw) << "the ruler keeps under the slider";
+    EXPECT_EQ(ui->blendLoopEndsButton->x(), 575 + dw);
+    EXPECT_EQ(ui->markOutButton->x(), 739 + dw);
     EXPECT_EQ(ui->runButton->x(), 775 + dw);
     EXPECT_EQ(ui->runButton->w(), 80);
     EXPECT_EQ(ui->keepSpeedButton->x(), 15);
@@ -231,7 +250,8 @@ TEST_F(PathEditorUIGL, WidgetsAreNestedInTableOrder) {
         Fl_Group* group;
         Children children;
     } groups[] = {
-        {ui->mainWindow, {ui->sceneWindow, column(), ui->playbackBar, ui->naturalEditsBar, ui->statusLine}},
+        {ui->mainWindow,
+         {ui->sceneWindow, column(), ui->playbackBar, ui->naturalEditsBar, ui->statusLine, ui->pathToolsBar}},
         {column(),
          {ui->cameraBrowser, ui->fovSlider, ui->filePanel, optionsFrame(), ui->frameCountOutput,
           ui->strobePanel, ui->frameRateSlider}},
@@ -243,9 +263,12 @@ TEST_F(PathEditorUIGL, WidgetsAreNestedInTableOrder) {
          {ui->showSkeletonButton, ui->showSkinButton, ui->showJointsButton,
           ui->showBoundBoxButton}},
         {ui->strobePanel, {ui->strobeDelaySlider, ui->strobingButton, ui->strobeCountSlider}},
-        {ui->playbackBar, {ui->frameSlider, ui->runButton}},
+        {ui->playbackBar,
+         {ui->frameInput, ui->frameSlider, ui->frameRuler, ui->blendLoopEndsButton, ui->markInButton,
+          ui->markOutButton, ui->runButton}},
         {ui->naturalEditsBar, {ui->keepSpeedButton, ui->keepFeetPlantedButton, ui->showPlantsButton,
-                               ui->resetPathButton, ui->showOriginalButton, ui->showSpeedButton}},
+                               ui->resetPathButton, ui->showOriginalButton, ui->showSpeedButton,
+                               ui->makeLoopButton, ui->saveRangeButton}},
         {ui->sceneWindow, {}},
     };
     for (const auto& g : groups) {
@@ -277,7 +300,7 @@ TEST_F(PathEditorUIGL, CameraListHoldsTheSevenViewsWithNoSelection) {
     for (int line = 1; line <= 7; ++line) EXPECT_STREQ(list->text(line), views[line - 1]);
     EXPECT_EQ(list->value(), 0);
     EXPECT_EQ(list->user_data(), ui->sceneWindow);
-    EXPECT_EQ(ui->sceneWindow->cameraMode, 1);
+    EXPECT_EQ(ui->sceneWindow->options().cameraMode, 1);
 }
 
 TEST_F(PathEditorUIGL, SlidersHaveTheirTypesRangesStepsAndValues) {
@@ -286,7 +309,7 @@ TEST_F(PathEditorUIGL, SlidersHaveTheirTypesRangesStepsAndValues) {
         int type;
         double minimum, maximum, step, value;
     } rows[] = {
-        {ui->fovSlider, FL_VERT_SLIDER, 1, 180, 1, 45},
+        {ui->fovSlider, FL_VERT_SLIDER, 180, 1, 1, 45},
         {ui->controlPointsSlider, FL_HOR_NICE_SLIDER, 4, 15, 1, 10},
         {ui->strobeDelaySlider, FL_HOR_NICE_SLIDER, 1, 20, 1, 1},
         {ui->strobeCountSlider, FL_HOR_NICE_SLIDER, 1, 15, 1, 5},
@@ -319,24 +342,20 @@ TEST_F(PathEditorUIGL, StartValuesAreInTheSceneView) {
     for (const auto& t : toggles) EXPECT_EQ(t.button->value(), t.value) << labelOf(t.button);
 
     const GSceneWindow& scene = *ui->sceneWindow;
-    EXPECT_EQ(scene.numControlPoints, 10);
-    EXPECT_TRUE(scene.showActualPath);
-    EXPECT_FALSE(scene.strobing);
-    EXPECT_EQ(scene.numStrobes, 5);
-    EXPECT_EQ(scene.strobeFrameDelay, 1);
-    EXPECT_FALSE(scene.showBoundBox);
-    EXPECT_TRUE(scene.figure.showSkeleton);
-    EXPECT_TRUE(scene.figure.showSkin);
-    EXPECT_TRUE(scene.figure.showJoints);
-    EXPECT_TRUE(scene.figure.adjustOffsets);
-    EXPECT_TRUE(scene.figure.adjustRotation);
-    EXPECT_FALSE(scene.pathEdit.keepSpeed);
-    EXPECT_FALSE(scene.pathEdit.keepFeetPlanted);
-    EXPECT_FALSE(scene.showPlants);
-    EXPECT_EQ(scene.frameSlider, ui->frameSlider);
-    EXPECT_EQ(scene.runButton, static_cast<FrameTimeReceiver*>(ui->runButton));
-    EXPECT_EQ(scene.frameRateSlider, ui->frameRateSlider);
-    EXPECT_EQ(scene.frameCountOutput, ui->frameCountOutput);
+    EXPECT_EQ(scene.document().numControlPoints(), 10);
+    EXPECT_TRUE(scene.options().showActualPath);
+    EXPECT_FALSE(scene.options().strobing);
+    EXPECT_EQ(scene.options().numStrobes, 5);
+    EXPECT_EQ(scene.options().strobeFrameDelay, 1);
+    EXPECT_FALSE(scene.options().showBoundBox);
+    EXPECT_TRUE(scene.document().figure().showSkeleton);
+    EXPECT_TRUE(scene.document().figure().showSkin);
+    EXPECT_TRUE(scene.document().figure().showJoints);
+    EXPECT_TRUE(scene.document().figure().adjustOffsets);
+    EXPECT_TRUE(scene.document().figure().adjustRotation);
+    EXPECT_FALSE(scene.document().pathEdit().keepSpeed);
+    EXPECT_FALSE(scene.document().pathEdit().keepFeetPlanted);
+    EXPECT_FALSE(scene.options().showPlants);
     // The frame rate's 30 is not pushed: the button keeps its own period.
     EXPECT_NEAR(ui->runButton->frameRate(), 1 / 0.033333, 1e-9);
 }
@@ -347,19 +366,20 @@ TEST_F(PathEditorUIGL, TogglesReachTheirSceneSetters) {
         Fl_Button* button;
         std::function<bool()> state;
     } rows[] = {
-        {ui->adjustOffsetsButton, [&] { return scene.figure.adjustOffsets; }},
-        {ui->adjustRotationButton, [&] { return scene.figure.adjustRotation; }},
-        {ui->showActualPathButton, [&] { return scene.showActualPath; }},
-        {ui->showSkeletonButton, [&] { return scene.figure.showSkeleton; }},
-        {ui->showSkinButton, [&] { return scene.figure.showSkin; }},
-        {ui->showJointsButton, [&] { return scene.figure.showJoints; }},
-        {ui->showBoundBoxButton, [&] { return scene.showBoundBox; }},
-        {ui->strobingButton, [&] { return scene.strobing; }},
-        {ui->keepSpeedButton, [&] { return scene.pathEdit.keepSpeed; }},
-        {ui->keepFeetPlantedButton, [&] { return scene.pathEdit.keepFeetPlanted; }},
-        {ui->showPlantsButton, [&] { return scene.showPlants; }},
-        {ui->showOriginalButton, [&] { return scene.showOriginal; }},
-        {ui->showSpeedButton, [&] { return scene.pathEdit.showSpeed; }},
+        {ui->adjustOffsetsButton, [&] { return scene.document().figure().adjustOffsets; }},
+        {ui->adjustRotationButton, [&] { return scene.document().figure().adjustRotation; }},
+        {ui->showActualPathButton, [&] { return scene.options().showActualPath; }},
+        {ui->showSkeletonButton, [&] { return scene.document().figure().showSkeleton; }},
+        {ui->showSkinButton, [&] { return scene.document().figure().showSkin; }},
+        {ui->showJointsButton, [&] { return scene.document().figure().showJoints; }},
+        {ui->showBoundBoxButton, [&] { return scene.options().showBoundBox; }},
+        {ui->strobingButton, [&] { return scene.options().strobing; }},
+        {ui->keepSpeedButton, [&] { return scene.document().pathEdit().keepSpeed; }},
+        {ui->keepFeetPlantedButton, [&] { return scene.document().pathEdit().keepFeetPlanted; }},
+        {ui->showPlantsButton, [&] { return scene.options().showPlants; }},
+        {ui->showOriginalButton, [&] { return scene.options().showOriginal; }},
+        {ui->showSpeedButton, [&] { return scene.options().showSpeed; }},
+        {ui->drawPathButton, [&] { return scene.drawingPath(); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(labelOf(row.button));
@@ -380,9 +400,9 @@ TEST_F(PathEditorUIGL, SlidersReachTheirSceneSetters) {
         std::function<int()> state;
         bool redraw;
     } rows[] = {
-        {ui->controlPointsSlider, 7, [&] { return scene.numControlPoints; }, false},
-        {ui->strobeCountSlider, 12, [&] { return scene.numStrobes; }, true},
-        {ui->strobeDelaySlider, 3, [&] { return scene.strobeFrameDelay; }, true},
+        {ui->controlPointsSlider, 7, [&] { return scene.document().numControlPoints(); }, false},
+        {ui->strobeCountSlider, 12, [&] { return scene.options().numStrobes; }, true},
+        {ui->strobeDelaySlider, 3, [&] { return scene.options().strobeFrameDelay; }, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(labelOf(row.slider));
@@ -403,13 +423,13 @@ TEST_F(PathEditorUIGL, CameraListPassesTheSelectedLineOrZero) {
         OutputCapture out;
         EXPECT_TRUE(requestsRedraw([&] { list->do_callback(); }));
         EXPECT_EQ(out.text(), "Mode = " + std::to_string(line) + "\n");
-        EXPECT_EQ(scene.cameraMode, line);
+        EXPECT_EQ(scene.options().cameraMode, line);
     }
     list->deselect();
     OutputCapture out;
     list->do_callback();
     EXPECT_EQ(out.text(), "Mode = 0\n");
-    EXPECT_EQ(scene.cameraMode, 0);
+    EXPECT_EQ(scene.options().cameraMode, 0);
 
     list->select(1);
     OutputCapture quiet;
@@ -423,11 +443,11 @@ TEST_F(PathEditorUIGL, CameraListCallsBackOnEveryRelease) {
 
 TEST_F(PathEditorUIGL, FovSetsTheFieldOfView) {
     GSceneWindow& scene = *ui->sceneWindow;
-    EXPECT_EQ(scene.fieldOfView, 45);
+    EXPECT_EQ(scene.options().fieldOfView, 45);
     for (double degrees : {90.0, 1.0, 45.0}) {
         ui->fovSlider->value(degrees);
         EXPECT_TRUE(requestsRedraw([&] { ui->fovSlider->do_callback(); }));
-        EXPECT_EQ(scene.fieldOfView, degrees);
+        EXPECT_EQ(scene.options().fieldOfView, degrees);
     }
 }
 
@@ -439,11 +459,23 @@ TEST_F(PathEditorUIGL, FrameRateSetsTheRunButtonsRate) {
     }
 }
 
-TEST_F(PathEditorUIGL, FrameSliderRedrawsTheSceneView) {
+TEST_F(PathEditorUIGL, FrameSliderSetsTheFrameAndRedrawsTheSceneView) {
+    const auto dir = makeTempDir("frames");
+    const std::string path = (dir / "clip.bvh").string();
+    std::ofstream clip(path);
+    clip << "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 3 Xposition Yposition Zposition\n"
+            "  End Site\n  {\n    OFFSET 0 170 0\n  }\n}\nMOTION\nFrames: 20\nFrame Time: 0.05\n";
+    for (int f = 0; f < 20; ++f) clip << f << " 0 0\n";
+    clip.close();
+    {
+        OutputCapture quiet;
+        ui->sceneWindow->loadBVHFile(path);
+    }
     ui->frameSlider->value(12);
     EXPECT_TRUE(requestsRedraw([&] { ui->frameSlider->do_callback(); }));
-    EXPECT_EQ(ui->sceneWindow->currentFrame(), 12);
+    EXPECT_EQ(ui->sceneWindow->document().currentFrame(), 12);
     ui->frameSlider->value(0);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(PathEditorUIGL, RunButtonDrivesTheFrameSlider) {
@@ -499,6 +531,30 @@ TEST_F(PathEditorUIGL, KeysMoveTheFrameWhereverTheFocusIs) {
     ui->frameSlider->value(0);
 }
 
+// The button shows Draw Path however it was taken up or given up.
+TEST_F(PathEditorUIGL, DrawPathIsLitFromPOrItsPressUntilGivenUp) {
+    Fl::focus(ui->showSkinButton);
+    const struct {
+        std::function<void()> takeUp, giveUp;
+    } rows[] = {
+        {[] { EXPECT_TRUE(press(ui->mainWindow, 'p')); }, [] { EXPECT_TRUE(press(ui->mainWindow, FL_Escape)); }},
+        {[] {
+             ui->drawPathButton->value(1);
+             ui->drawPathButton->do_callback();
+         },
+         [] { EXPECT_TRUE(press(ui->mainWindow, 'p')); }},
+    };
+    for (const auto& row : rows) {
+        row.takeUp();
+        EXPECT_TRUE(ui->sceneWindow->drawingPath());
+        EXPECT_EQ(ui->drawPathButton->value(), 1);
+        row.giveUp();
+        EXPECT_FALSE(ui->sceneWindow->drawingPath());
+        EXPECT_EQ(ui->drawPathButton->value(), 0);
+    }
+    EXPECT_TRUE(ui->mainWindow->shown()) << "Escape gave up Draw Path, not the window";
+}
+
 TEST_F(PathEditorUIGL, SpacePlaysAndStops) {
     Fl::focus(ui->showSkinButton);
     ASSERT_TRUE(press(ui->mainWindow, ' '));
@@ -512,7 +568,7 @@ TEST_F(PathEditorUIGL, SpacePlaysAndStops) {
 }
 
 TEST_F(PathEditorUIGL, KeysRunTheFileCommandsAndFitTheFreeCamera) {
-    ASSERT_FALSE(ui->sceneWindow->figure.root) << "Ctrl+S must not write a loaded clip here";
+    ASSERT_FALSE(ui->sceneWindow->document().figure().root) << "Ctrl+S must not write a loaded clip here";
     std::vector<std::string> asked;
     ui->sceneWindow->setFileChooser([&](const char* message, const char*, const char*) {
         asked.push_back(message);
@@ -534,7 +590,7 @@ TEST_F(PathEditorUIGL, KeysRunTheFileCommandsAndFitTheFreeCamera) {
     EXPECT_TRUE(press(ui->mainWindow, 'f'));
     EXPECT_EQ(out.text(), "Mode = 1\n");
     EXPECT_EQ(ui->cameraBrowser->value(), 1);
-    EXPECT_EQ(ui->sceneWindow->cameraMode, 1);
+    EXPECT_EQ(ui->sceneWindow->options().cameraMode, 1);
     ui->cameraBrowser->deselect();
 }
 
@@ -627,24 +683,41 @@ TEST_F(PathEditorUIGL, ADroppedFileLoadsAfterTheQuestionAboutUnsavedEdits) {
     };
 
     EXPECT_TRUE(dropClip());
-    EXPECT_EQ(scene.figure.fileName, path);
+    EXPECT_EQ(scene.document().figure().fileName, path);
     EXPECT_EQ(ui->frameCountOutput->value(), 3);
     EXPECT_TRUE(questions.empty()) << "nothing to lose yet";
 
     ui->adjustRotationButton->value(!ui->adjustRotationButton->value());
     ui->adjustRotationButton->do_callback();
-    ASSERT_TRUE(scene.hasUnsavedEdits());
+    ASSERT_TRUE(scene.document().hasUnsavedEdits());
     EXPECT_FALSE(dropClip()) << "cancelled";
     EXPECT_EQ(questions.size(), 1u);
-    EXPECT_TRUE(scene.hasUnsavedEdits());
+    EXPECT_TRUE(scene.document().hasUnsavedEdits());
 
     answer = UnsavedEditsChoice::Discard;
     EXPECT_TRUE(dropClip());
     EXPECT_EQ(questions.size(), 2u);
-    EXPECT_FALSE(scene.hasUnsavedEdits());
+    EXPECT_FALSE(scene.document().hasUnsavedEdits());
     ui->adjustRotationButton->value(1);
     ui->adjustRotationButton->do_callback();
     std::filesystem::remove_all(dir);
+}
+
+// A window shrunk below its column's width leaves the view no room at all;
+// drawing it then must not hand OpenGL an impossible viewport.
+TEST_F(PathEditorUIGL, AWindowOfAnySizeDrawsWithoutOpenGLErrors) {
+    const int width = ui->mainWindow->w(), height = ui->mainWindow->h();
+    for (const auto& [w, h] : {std::pair{640, 480}, {300, 250}, {200, 150}, {100, 80}}) {
+        ui->mainWindow->size(w, h);
+        Fl::check();
+        ui->sceneWindow->make_current();
+        OutputCapture err(2);
+        ui->sceneWindow->draw();
+        EXPECT_EQ(err.text(), "") << w << " x " << h << ", the view " << ui->sceneWindow->w() << " x "
+                                  << ui->sceneWindow->h();
+    }
+    ui->mainWindow->size(width, height);
+    Fl::check();
 }
 
 }  // namespace

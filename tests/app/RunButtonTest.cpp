@@ -1,3 +1,4 @@
+// The Run button's rate, frames by the clock, skipping and wrapping, and its scheduled wake-ups.
 #include "app/RunButton.h"
 
 #include <FL/Fl.H>
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+using namespace kestrune;
 
 namespace {
 
@@ -186,3 +189,52 @@ TEST(RunButton, DestructorRemovesThePendingTimeout) {
 }
 
 }  // namespace
+
+// With marks, playback stays within them: a start outside begins at the near
+// end, and the clock's frames wrap from the out mark to the in mark.
+TEST_F(RunButtonTick, LoopsWithinTheRangeForwardsAndBackwards) {
+    const struct {
+        bool reverse;
+        double start;
+        std::int64_t elapsed;
+        double frame;
+    } cases[] = {
+        {false, 20, 100, 12},  {false, 5, 0, 10},    {false, 10, 34 * 10, 20}, {false, 10, 1000 * 11 / 30 + 1, 10},
+        {false, 80, 34, 11},   {true, 20, 100, 17},  {true, 5, 34, 19},        {true, 10, 34, 20},
+        {true, 15, 1000 * 11 / 30 + 1, 15},
+    };
+    button.setLoopRange(10, 20);
+    for (const auto& c : cases) {
+        button.value(0);
+        button.syncSchedule();
+        button.setReverse(c.reverse);
+        slider.value(c.start);
+        startAt(1000);
+        tickAt(1000 + c.elapsed);
+        EXPECT_EQ(slider.value(), c.frame) << (c.reverse ? "backwards from " : "from ") << c.start << " after "
+                                           << c.elapsed << " ms";
+    }
+    button.clearLoopRange();
+    button.setReverse(true);
+    slider.value(1);
+    startAt(0);
+    tickAt(34 * 3);
+    EXPECT_EQ(slider.value(), 99) << "backwards past the first frame is the last";
+}
+
+TEST_F(RunButtonTick, TheSpeedScalesTheClipsClock) {
+    const struct {
+        double speed;
+        std::int64_t elapsed;
+        double frame;
+    } cases[] = {{0.25, 1000, 7}, {0.5, 1000, 15}, {1, 1000, 30}, {2, 1000, 60}, {2, 16, 0}, {2, 17, 1}};
+    for (const auto& c : cases) {
+        button.value(0);
+        button.syncSchedule();
+        button.setSpeed(c.speed);
+        slider.value(0);
+        startAt(0, 30);
+        tickAt(c.elapsed);
+        EXPECT_EQ(slider.value(), c.frame) << c.speed << "x after " << c.elapsed << " ms";
+    }
+}

@@ -1,6 +1,7 @@
+// Each sample clip loads without warning, and saving it unedited gives back the very same bytes.
 #include "OutputCapture.h"
 #include "SharedData.h"
-#include "bvh/BVHFigure.h"
+#include "motion/BVHFigure.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+using namespace kestrune;
 
 namespace {
 

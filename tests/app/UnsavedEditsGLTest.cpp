@@ -1,7 +1,9 @@
+// The title, switches and status line follow edits, undo and redo; quitting asks about unsaved edits.
 #include "app/PathEditorUI.h"
 #include "OutputCapture.h"
 #include "SharedData.h"
-#include "scene/GSceneWindow.h"
+#include "ViewPoint.h"
+#include "view/GSceneWindow.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -11,6 +13,7 @@
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +22,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+using namespace kestrune;
 
 namespace {
 
@@ -43,7 +48,8 @@ protected:
                                          return answer;
                                      },
                                      [](const std::string&) { return true; },
-                                     [this](const std::string& message) { alerts.push_back(message); }});
+                                     [this](const std::string& message) { alerts.push_back(message); },
+                                     [](const std::string&) { return ChangedFileChoice::Overwrite; }});
         ui->mainWindow->show();
         for (int i = 0; i < 5; ++i) Fl::check();
     }
@@ -130,10 +136,10 @@ TEST_F(UnsavedEditsTest, EveryUndoableSwitchsButtonFollowsUndoAndRedo) {
             OutputCapture quiet;
             button->do_callback();
         }
-        ASSERT_TRUE(ui->sceneWindow->hasUnsavedEdits());
+        ASSERT_TRUE(ui->sceneWindow->document().hasUnsavedEdits());
         press('z', FL_CTRL);
         EXPECT_EQ(button->value(), before);
-        EXPECT_FALSE(ui->sceneWindow->hasUnsavedEdits());
+        EXPECT_FALSE(ui->sceneWindow->document().hasUnsavedEdits());
         press('z', FL_CTRL | FL_SHIFT);
         EXPECT_EQ(button->value(), !before);
         press('z', FL_CTRL);
@@ -151,6 +157,34 @@ TEST_F(UnsavedEditsTest, TheStatusLineShowsTheFrameUnderTheView) {
 
 // Escape and the window's close button end the editor only once the user
 // has said what becomes of unsaved edits.
+// Escape while a point is dragged ends the drag, and neither asks nor quits.
+TEST_F(UnsavedEditsTest, EscapeDuringADragEndsTheDragOnly) {
+    loadClip();
+    toggleAdjustOffsets();
+    ui->sceneWindow->redraw();
+    Fl::flush();
+    ControlPoint& point = *std::next(ui->sceneWindow->document().controlPoints().begin(), 3);
+    const Vector3 pressed = point.getPosition();
+    const ToolkitPoint shown = toolkitPointOf(*ui->sceneWindow, pressed);
+    Fl::e_x = shown.x;
+    Fl::e_y = shown.y;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    ui->sceneWindow->handle(FL_PUSH);
+    ASSERT_TRUE(ui->sceneWindow->pointPressed()) << "the press picked no point";
+    Fl::e_x += 40;
+    ui->sceneWindow->handle(FL_DRAG);
+
+    press(FL_Escape, FL_BUTTON1);
+    EXPECT_TRUE(questions.empty()) << "Escape during a drag asked about the edits";
+    EXPECT_TRUE(ui->mainWindow->shown());
+    EXPECT_FALSE(ui->sceneWindow->pointPressed());
+    EXPECT_EQ(point.getPosition().x, pressed.x);
+    EXPECT_EQ(point.getPosition().z, pressed.z);
+
+    press(FL_Escape);
+    EXPECT_EQ(questions.size(), 1u) << "Escape after the drag asks as before";
+}
+
 TEST_F(UnsavedEditsTest, EscapeAndClosingAskWhatToDoWithUnsavedEdits) {
     const struct {
         UnsavedEditsChoice answer;
@@ -190,6 +224,73 @@ TEST_F(UnsavedEditsTest, EscapeAndClosingAskWhatToDoWithUnsavedEdits) {
     press(FL_Escape);
     EXPECT_TRUE(questions.empty());
     EXPECT_FALSE(ui->mainWindow->shown());
+}
+
+}  // namespace
+
+namespace {
+
+// Coming back to the window after another program replaced the clip's file:
+// without edits the file is offered to load again, with edits the user is
+// told and Save's question decides. Each change is asked or told once.
+TEST_F(UnsavedEditsTest, RegainingFocusOffersToLoadAChangedFileAgainOncePerChange) {
+    loadClip();
+    const fs::path samples = fs::path(KESTRUNE_SOURCE_DIR) / "samples";
+    const auto replaceClipWith = [&](const char* name) {
+        fs::copy_file(samples / name, dir / "new.bvh", fs::copy_options::overwrite_existing);
+        fs::rename(dir / "new.bvh", clip);
+    };
+    std::vector<std::string> reloadQuestions, told, saveQuestions;
+    bool reload = true;
+    Dialogs dialogs;
+    dialogs.alert = [this](const std::string& message) { alerts.push_back(message); };
+    dialogs.askToReload = [&](const std::string& question) {
+        reloadQuestions.push_back(question);
+        return reload;
+    };
+    dialogs.tell = [&](const std::string& message) { told.push_back(message); };
+    dialogs.askAboutChangedFile = [&](const std::string& question) {
+        saveQuestions.push_back(question);
+        return ChangedFileChoice::Cancel;
+    };
+    ui->sceneWindow->setDialogs(dialogs);
+    const auto regainFocus = [&] {
+        OutputCapture quiet;
+        Fl::handle(FL_FOCUS, ui->mainWindow);
+        for (int i = 0; i < 5; ++i) Fl::check();
+    };
+    const auto frames = [&] { return ui->sceneWindow->document().figure().numFrames; };
+    const std::string changed = "\"walk.bvh\" was changed by another program since it was loaded or saved.\n";
+
+    regainFocus();
+    EXPECT_TRUE(reloadQuestions.empty()) << "the file is as it was loaded";
+    replaceClipWith("run_straight.bvh");
+    regainFocus();
+    regainFocus();
+    EXPECT_EQ(reloadQuestions, std::vector<std::string>{changed + "Load it again from the disk?"});
+    EXPECT_EQ(frames(), 180) << "loaded again";
+
+    reload = false;
+    replaceClipWith("turn_on_spot.bvh");
+    regainFocus();
+    regainFocus();
+    EXPECT_EQ(reloadQuestions.size(), 2u);
+    EXPECT_EQ(frames(), 180) << "kept as it was";
+
+    toggleAdjustOffsets();
+    replaceClipWith("walk_curve.bvh");
+    regainFocus();
+    regainFocus();
+    EXPECT_EQ(reloadQuestions.size(), 2u) << "edits are never dropped unasked";
+    EXPECT_EQ(told, std::vector<std::string>{changed + "Your edits are kept: Save will ask before it overwrites the file."});
+    EXPECT_TRUE(ui->sceneWindow->document().hasUnsavedEdits());
+    {
+        OutputCapture quiet;
+        ui->saveButton->do_callback();
+    }
+    EXPECT_EQ(saveQuestions.size(), 1u);
+    EXPECT_EQ(bytesOf(clip), bytesOf(samples / "walk_curve.bvh"));
+    EXPECT_TRUE(alerts.empty());
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kestrune;
+
 namespace {
 struct Capture {
     const char* name;

@@ -1,3 +1,4 @@
+// The writer's exact layout, lossless round trips, failures that leave the target, and the baked root.
 #include "BVHFiles.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+
+using namespace kestrune;
 
 namespace {
 // The clip's hierarchy is already in the writer's layout.
@@ -80,7 +83,7 @@ TEST(BVHWriter, NumbersAndChannelLines) {
     EXPECT_EQ(data.writeFrame(out, 0), 0);
     EXPECT_EQ(data.writeFrame(out, 1), 15);
     EXPECT_EQ(data.writeFrame(out, -1), 15);
-    // Five decimals where they keep the value; otherwise up to nine.
+    // Five decimals where they keep the value; otherwise the shortest text that does.
     EXPECT_EQ(out.str(), "CHANNELS 4 Zposition Yrotation Xposition Zrotation\n -0.000001 12.3456789 123456.78900 -12.50000");
 }
 
@@ -166,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "\tJOINT Chest\n\t{\n\t\tOFFSET 0 5.21 0\n\t\tCHANNELS 3 Zrotation Xrotation Yrotation\n\t}\n}\n"
                      "MOTION\nFrames: 2\nFrame Time: 0.0333333\n"
                      " 1.00000 2.00000 3.00000 10.00000 20.00000 30.00000 4.00000 5.00000 6.00000\n"}),
-    [](const ::testing::TestParamInfo<LosslessCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LosslessCase>& instance) { return std::string(instance.param.name); });
 
 TEST(BVHWriter, AFrameMissingFromAJointFailsWithoutTouchingTheTarget) {
     BVHFigure f;
@@ -182,10 +185,12 @@ TEST(BVHWriter, UnopenableTargetsFailWithTheOpenReport) {
     BVHFigure f;
     load(f, kTwoFrameClip);
     const fs::path folder = makeTempDir("bvh");
-    for (const std::string& path : {(folder / "missing" / "out.bvh").string(), folder.string()}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {(folder / "missing" / "out.bvh").string(), "No such file or directory"}, {folder.string(), "it is a folder"}};
+    for (const auto& [path, reason] : cases) {
         std::string output;
         EXPECT_EQ(save(f, path, &output), 18);
-        EXPECT_EQ(output, basicReport("Error, can't open file name '" + path + "'"));
+        EXPECT_EQ(output, basicReport("Error, can't open file name '" + path + "': " + reason));
     }
     EXPECT_TRUE(fs::is_empty(folder));
     if (geteuid() != 0) {  // the superuser may write anything
@@ -347,7 +352,13 @@ TEST(BVHWriter, TurnAndOffsetsCountOnlyWhileTheyAreDrawn) {
     f.setAdjustRotation(true);
     f.root->data.rotations[0] = Vector3(0, 30, 0);
     ASSERT_EQ(save(f, path), 0);
-    EXPECT_NE(readWholeFile(path).find("\n 0.00000 2.00000 2.00000 0.00000 0.00000 120.00000 4.00000 5.00000 6.00000\n"),
-              std::string::npos)
-        << readWholeFile(path);
+    // In channel order the line reads 0 2 2 0 0 120 4 5 6.
+    BVHFigure back;
+    load(back, readWholeFile(path));
+    const std::pair<Vector3, Vector3> savedAndExpected[] = {
+        {back.root->data.positions[0], Vector3(0, 2, 2)},
+        {back.root->data.rotations[0], Vector3(0, 120, 0)},
+        {back.root->children[0]->data.rotations[0], Vector3(5, 6, 4)}};
+    for (const auto& [saved, expected] : savedAndExpected)
+        EXPECT_NEAR(saved.minus(expected).length(), 0, 1e-9) << readWholeFile(path);
 }

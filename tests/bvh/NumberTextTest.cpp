@@ -1,4 +1,6 @@
-#include "bvh/TextUtils.h"
+// Number conversion against atof and atoi, and "%.5f" formatting against printf.
+#include "base/TextUtils.h"
+#include "bvh/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+using namespace kestrune;
 
 namespace {
 std::string printfFixed5(double v) {

@@ -1,4 +1,6 @@
-#include "bvh/TextUtils.h"
+// The fast "%.5f" text against printf, and frame values that read back as the value saved.
+#include "base/TextUtils.h"
+#include "bvh/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+
+using namespace kestrune;
 
 namespace {
 std::string printfText(double v) {
@@ -50,23 +54,22 @@ std::string frameValueText(double v) {
 }
 }  // namespace
 
-TEST(WriteFrameValue, FiveDecimalsWhereTheyKeepTheValueElseUpToNine) {
+TEST(WriteFrameValue, FiveDecimalsWhereTheyKeepTheValueElseTheShortestThatDoes) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double v;
         const char* text;
     } cases[] = {{0.0, "0.00000"},          {-0.0, "-0.00000"},          {1.5, "1.50000"},
                  {-12.5, "-12.50000"},      {12.3456789, "12.3456789"},  {-0.000001, "-0.000001"},
-                 {0.295202, "0.295202"},    {0.1 + 0.2, "0.30000"},      {1.1102230246251565e-16, "0.00000"},
-                 {0.123456789012, "0.123456789"}, {29.999999999999996, "30.00000"}, {1e11, "100000000000.00000"},
+                 {0.295202, "0.295202"},    {0.1 + 0.2, "0.30000000000000004"}, {1.1102230246251565e-16, "0.00000000000000011102230246251565"},
+                 {0.123456789012, "0.123456789012"}, {0.1234567891234, "0.1234567891234"}, {1.5e-10, "0.00000000015"}, {29.999999999999996, "29.999999999999996"}, {1e11, "100000000000.00000"},
                  {std::nan(""), "0.00000"}, {inf, "0.00000"},            {-inf, "0.00000"}};
     for (const auto& c : cases) EXPECT_EQ(frameValueText(c.v), c.text) << c.v;
 }
 
-// Values with up to nine decimals come back exactly; every other value
-// within half of 10^-9; and the text is printf's "%.5f" whenever that keeps
-// the value.
-TEST(WriteFrameValue, KeepsNineDecimalsAndIsPrintfWheneverThatKeepsTheValue) {
+// Every value comes back exactly, and the text is printf's "%.5f" whenever
+// that keeps the value.
+TEST(WriteFrameValue, KeepsEveryValueAndIsPrintfWheneverThatKeepsTheValue) {
     std::mt19937_64 random(17);
     for (int i = 0; i < 300000; ++i) {
         const double fiveDecimals = static_cast<double>(static_cast<std::int64_t>(random() % 2000000001) - 1000000000) / 1e5;
@@ -75,10 +78,7 @@ TEST(WriteFrameValue, KeepsNineDecimalsAndIsPrintfWheneverThatKeepsTheValue) {
         for (double v : {fiveDecimals, nineDecimals, any}) {
             const std::string text = frameValueText(v);
             const double back = std::strtod(text.c_str(), nullptr);
-            if (v != any) {
-                ASSERT_EQ(back, v) << text;
-            }
-            ASSERT_LE(std::abs(back - v), 5e-10 + std::abs(v) * 1e-15) << text;
+            ASSERT_EQ(back, v) << text;
             const std::string printed = printfText(v);
             if (std::strtod(printed.c_str(), nullptr) == v) {
                 ASSERT_EQ(text, printed);

@@ -1,3 +1,4 @@
+// The camera's applied view looks from its eye at its centre, world up kept up on screen.
 #include "GLTestContext.h"
 #include "camera/GCamera.h"
 
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using namespace kestrune;
 
 namespace {
 // The point p in eye coordinates under the current modelview matrix.

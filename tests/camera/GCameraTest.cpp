@@ -1,8 +1,11 @@
+// The camera's default orbit, radius limits, zoom steps, azimuth wrap and elevation stops.
 #include "camera/GCamera.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using namespace kestrune;
 
 namespace {
 void expectEye(const GCamera& camera, double x, double y, double z, double tolerance = 1e-9) {

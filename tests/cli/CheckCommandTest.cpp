@@ -1,6 +1,10 @@
+// The check subcommand's problems at their lines, exit status of the worst, and clean shared captures.
 #include "CliRun.h"
+#include "TranslatingJoints.h"
 
 #include <gtest/gtest.h>
+
+using namespace kestrune;
 
 namespace {
 struct CheckCase {
@@ -20,6 +24,7 @@ const std::string kSecondChest = "\tJOINT Chest\n\t{\n\t\tOFFSET 0 1 0\n\t\tCHAN
 
 const CheckCase kCases[] = {
     {"Clean", twoJointClip(), 0, ""},
+    {"JointsThatTranslateBelowTheRoot", kTranslatingJointsClip, 0, ""},
     {"FewerFramesThanDeclared",
      twoJointClip("", "MOTION\nFrames: 3\nFrame Time: 0.0333333\n1 2 3 10 20 30 4 5 6\n7 8 9 40 50 60 1 2 3\n"), 1,
      "F:17: warning: Frames: declares 3 frames, the file holds 2\n"},
@@ -47,7 +52,7 @@ const CheckCase kCases[] = {
      "\t\tOFFSET 0 1 0\n\t}\n}\nMOTION\nFrames: 1\nFrame Time: 0.1\n1 2 3\n",
      1, "F:2: warning: the root has no translation channels\n"},
     {"TooFewValues",
-     twoJointClip("", "MOTION\nFrames: 2\nFrame Time: 0.0333333\n1 2 3 10 20 30 4 5 6\n7 8 9 40 50 60 1 2\n"), 2,
+     twoJointClip("", "MOTION\nFrames: 2\nFrame Time: 0.0333333\n1 2 3 10 20 30 4 5 6\n7 8 9 40 50 60 1 2\n1 2 3 10 20 30 4 5 6\n"), 2,
      "F:20: error: Not enough data in string vector to fill data.\n"},
     {"ShortOffset", "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0\n}\n", 2,
      "F:4: error: Not enough values in offset string to fill offsets.\n"},
@@ -70,7 +75,7 @@ TEST_P(CheckCommand, ReportsEachProblemAtItsLineWithTheExitStatusOfTheWorst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckCommand, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CheckCase>& instance) { return std::string(instance.param.name); });
 
 TEST(CheckCommandBatch, OneFailureNeverStopsTheOthersAndTheStatusIsTheWorst) {
     const auto dir = makeTempDir("check");

@@ -1,3 +1,4 @@
+// runCli(): runs kestrune-cli inside the test's process and keeps its output and exit status.
 #pragma once
 
 // Runs kestrune-cli in the test's process, on fixtures written to a folder.
@@ -9,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace kestrune {
 
 struct CliResult {
     int status;
@@ -25,3 +28,5 @@ inline CliResult runCli(std::vector<std::string> args) {
     const int status = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, false);
     return {status, out.str(), err.str()};
 }
+
+}  // namespace kestrune

@@ -1,11 +1,17 @@
+// The info subcommand's text and JSON facts, the figure's height and guessed units, and failed files.
+#include "BVHFiles.h"
 #include "CliRun.h"
 #include "ReferenceJoints.h"
+#include "ReferencePositions.h"
+#include "TranslatingJoints.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+using namespace kestrune;
 
 namespace {
 struct InfoCase {
@@ -54,7 +60,21 @@ TEST_P(InfoOfCapture, JsonTellsTheClipsShapeAndTheFiguresHeight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedCaptures, InfoOfCapture, testing::ValuesIn(kCaptures),
-                         [](const testing::TestParamInfo<InfoCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<InfoCase>& instance) { return std::string(instance.param.name); });
+
+// The height counts the joints below the root where their translation
+// values put them: the Head 50 units up.
+TEST(InfoCommand, HeightHoldsTheJointsThatTranslate) {
+    const std::string file = writeFile(makeTempDir("info") / "clip.bvh", kTranslatingJointsClip);
+    const CliResult result = runCli({"info", "--json", file});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const nlohmann::json facts = nlohmann::json::parse(result.out).at(0);
+    EXPECT_EQ(facts.at("joints"), 6);
+    EXPECT_EQ(facts.at("endSites"), 3);
+    EXPECT_EQ(facts.at("channels"), 25);
+    EXPECT_NEAR(facts.at("figureHeight").get<double>(), ReferencePositions(kTranslatingJointsClip).height(0), 1e-9);
+    EXPECT_EQ(facts.at("findings"), nlohmann::json::array());
+}
 
 TEST(InfoCommand, TextReportOfAKnownClip) {
     // The root moves 5 units, then 12: a path of 17.
@@ -94,14 +114,21 @@ TEST(InfoCommand, AFailedFileIsReportedInTheJsonAndFailsTheRun) {
     const auto dir = makeTempDir("info");
     const std::string good = writeFile(dir / "good.bvh", twoJointClip());
     const std::string bad = writeFile(dir / "bad.bvh", "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0\n}\n");
-    const CliResult result = runCli({"info", "--json", bad, good});
+    const std::string warned = writeFile(dir / "warned.bvh", replaced(twoJointClip(), "Frames: 2", "Frames: 1"));
+    const CliResult result = runCli({"info", "--json", bad, good, warned});
     EXPECT_EQ(result.status, 2);
-    const std::string finding = bad + ":4: error: Not enough values in offset string to fill offsets.\n";
-    ASSERT_EQ(result.out.substr(0, finding.size()), finding);
-    const nlohmann::json facts = nlohmann::json::parse(result.out.substr(finding.size()));
-    ASSERT_EQ(facts.size(), 2u);
+    const nlohmann::json facts = nlohmann::json::parse(result.out);
+    ASSERT_EQ(facts.size(), 3u);
     EXPECT_EQ(facts[0].at("error"), "Not enough values in offset string to fill offsets.");
+    EXPECT_EQ(facts[0].at("findings"),
+              nlohmann::json::parse(R"([{"line": 4, "severity": "error",
+                                         "message": "Not enough values in offset string to fill offsets."}])"));
     EXPECT_EQ(facts[1].at("frames"), 2);
-    EXPECT_EQ(result.err, "2 files: 1 ok, 0 warned, 1 failed\n");
+    EXPECT_EQ(facts[1].at("findings"), nlohmann::json::array());
+    EXPECT_EQ(facts[2].at("frames"), 2);
+    EXPECT_EQ(facts[2].at("findings").at(0).at("message"), "Frames: declares 1 frames, the file holds 2");
+    EXPECT_EQ(result.err, bad + ":4: error: Not enough values in offset string to fill offsets.\n" + warned +
+                              ":17: warning: Frames: declares 1 frames, the file holds 2\n"
+                              "3 files: 1 ok, 1 warned, 1 failed\n");
 }
 }  // namespace

@@ -1,8 +1,11 @@
+// The progress line redrawn in place on a terminal, moved around other output, silent elsewhere.
 #include "cli/ProgressLine.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+using namespace kestrune;
 
 namespace {
 TEST(ProgressLine, OnATerminalOneLineIsRedrawnInPlaceAndTakenAwayAroundOtherOutput) {

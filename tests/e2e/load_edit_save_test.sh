@@ -27,9 +27,9 @@ for line in "File read in Succesful!" "======= BVH File Info ========" \
     " Number of Frames: 1064" " FrameRate:        0.008333"; do
     grep -qxF -- "$line" "$E2E_STDOUT" || e2e_fail "no console line \"$line\" after the load"
 done
-# The load fitted the free camera to the figure.
-E2E_SCENE_SIZE=$(geometry height "$work/walk.bvh")
-export E2E_SCENE_SIZE
+# The load fitted the free camera to the clip.
+E2E_CLIP="$work/walk.bvh"
+export E2E_CLIP
 
 # The sixth path point is sampled at frame 5 x (1064 / 9) = 590.
 frame=590
@@ -60,12 +60,16 @@ e2e_wait_main
 [[ $(e2e_fresh_hash "${frame_count_area[@]}") == "$count_before" ]] ||
     e2e_fail "the frame count changed after a failed load"
 
-# Save writes the clip that is still loaded, under its own name.
+# Save writes the clip that is still loaded, under the name it was saved as;
+# the file first loaded is left alone.
+rm "$work/moved.bvh"
 e2e_click "${SAVE_BUTTON[@]}"
-e2e_wait_output "walk.bvh was successful!"
-geometry dragged "$capture" "$work/walk.bvh" $frame \
+e2e_wait_until 15 test -r "$work/moved.bvh" || e2e_fail "Save after Save As did not write moved.bvh"
+e2e_wait_output "moved.bvh was successful!"
+geometry dragged "$capture" "$work/moved.bvh" $frame \
     "$(awk "BEGIN { print $qx - $px }")" "$(awk "BEGIN { print $qz - $pz }")" ||
     e2e_fail "Save after the failed load did not write the edited clip"
+cmp -s "$capture" "$work/walk.bvh" || e2e_fail "Save after Save As wrote over the file first loaded"
 
 loads=$(e2e_count_output "File read in Succesful!")
 e2e_choose_file "${LOAD_BUTTON[@]}" moved.bvh
@@ -76,4 +80,4 @@ e2e_wait_output_after "File read in Succesful!" "$loads"
 e2e_key Escape
 e2e_wait_exit 15
 [[ $E2E_STATUS -eq 1 ]] || e2e_fail "exit status $E2E_STATUS after Escape, expected 1"
-e2e_pass "load, drag, Save As, failed load, Save and reload through the real chooser"
+e2e_pass "load, drag, Save As, failed load, Save to the new name and reload through the real chooser"

@@ -4,16 +4,16 @@
 # of its light, and the frame slider (its value box and its track).
 RUN_BUTTON=(815 747)
 RUN_LIGHT=(781 743 4 7)
-FRAME_SLIDER=(15 735 755 25)
+FRAME_SLIDER=(95 728 475 20)
 
 # The frame slider's knob, as FLTK draws a horizontal value slider: its track
-# starts 35 + 2 pixels right of the slider and is 755 - 35 - 4 = 716 pixels
-# wide; the 15-pixel knob's left edge lies round(value / last * 701) pixels
-# into it. Row 741 crosses the knob above the groove.
-SLIDER_TRACK_X=52
-SLIDER_TRACK_W=716
-SLIDER_KNOB_TRAVEL=701
-SLIDER_ROW=741
+# starts 35 + 2 pixels right of the slider and is 475 - 35 - 4 = 436 pixels
+# wide; the 13-pixel knob's left edge lies round(value / last * 423) pixels
+# into it. Row 733 crosses the knob above the groove.
+SLIDER_TRACK_X=132
+SLIDER_TRACK_W=436
+SLIDER_KNOB_TRAVEL=423
+SLIDER_ROW=733
 
 # Reads the frame the slider shows from a screenshot, for a clip whose last
 # frame is LAST: sets SLIDER_FRAME (to a tenth) and SLIDER_SEEN_FROM and

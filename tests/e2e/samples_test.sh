@@ -28,9 +28,9 @@ load_sample() {  # load_sample NAME FRAMES
     e2e_wait_output_after "Finish inserting into Path" "$loads"
     last_load_report | grep -qxF " Number of Frames: $2" || e2e_fail "$1 did not load with $2 frames"
     ! last_load_report | grep -q '^\*\*' || e2e_fail "$1 loads with a warning"
-    # The load fitted the free camera to the figure.
-    E2E_SCENE_SIZE=$(geometry height "$work/$1.bvh")
-    export E2E_SCENE_SIZE
+    # The load fitted the free camera to the clip.
+    E2E_CLIP="$work/$1.bvh"
+    export E2E_CLIP
 }
 
 play_sample() {

@@ -22,9 +22,9 @@ e2e_wait_output "Finish inserting into Path"
 e2e_wait_until 10 eval '[[ $(e2e_title) == "walk.bvh — Kestrune" ]]' ||
     e2e_fail "title after the load: \"$(e2e_title)\""
 
-# The load fitted the free camera to the figure.
-E2E_SCENE_SIZE=$(geometry height "$work/walk.bvh")
-export E2E_SCENE_SIZE
+# The load fitted the free camera to the clip.
+E2E_CLIP="$work/walk.bvh"
+export E2E_CLIP
 
 # The sixth path point is sampled at frame 5 x (240 / 9) = 130. A click picks
 # it (and re-lays nothing new), so that it is drawn selected in both pictures.

@@ -1,16 +1,18 @@
 """Where the editor's free camera shows a world point, and the root path of a
 BVH file, for the end-to-end tests of the file commands.
 
-Every load fits the free camera to the figure: with s the figure's height in
-frame 0 (E2E_SCENE_SIZE, 60 before any load) and k the scene's unit scale,
-the power of ten that brings s between 24 and 240 times k, the eye lies at
-radius 3 s + 10 k, elevation 30 and azimuth 0.982793723247329 degrees about
-the origin, looking at (0, s / 2, 0), through a 45 degree perspective in the
-855 x 715 view placed at (5, 5) in the main window.
+Before any load the free camera's eye lies at radius 190, elevation 30 and
+azimuth 0.982793723247329 degrees about the origin, looking at (0, 30, 0).
+Every load fits it to the clip (E2E_CLIP, the file loaded last): the box of
+the root's translation over every frame, grown to hold the first pose's
+joints about its root carried along it, is seen from the side across which it spreads least (from +z
+when it spreads more along x, else from +x), raised 30 degrees, looking at
+its centre from the distance at which every corner of the box lies within
+nine tenths of the view's half-width and half-height. All through a 45 degree
+perspective in the 855 x 715 view placed at (5, 5) in the main window.
 
   view_geometry.py project X Y Z        -> main window pixel "MX MY"
   view_geometry.py drop MX MY HEIGHT    -> world point under the pixel at that height
-  view_geometry.py height FILE          -> the figure's height in frame 0
   view_geometry.py roots FILE FRAME...  -> the root translation of those frames
   view_geometry.py dragged BEFORE AFTER FRAME DX DZ
       checks that AFTER's root path moved like a drag of the control point
@@ -42,17 +44,53 @@ def unit(a):
     return [c / n for c in a]
 
 
-def camera():
-    size = float(os.environ.get("E2E_SCENE_SIZE", "60"))
-    scale = 10.0 ** math.floor(math.log10(size / 24))
-    radius, elevation, azimuth = 3 * size + 10 * scale, 30.0, 0.982793723247329
-    eye = [math.cos(elevation * DEG) * math.sin(azimuth * DEG) * radius,
-           math.sin(elevation * DEG) * radius,
-           math.cos(elevation * DEG) * math.cos(azimuth * DEG) * radius]
-    forward = unit(sub([0, size / 2, 0], eye))
+def look_from(centre, radius, elevation, azimuth, pivot):
+    eye = [pivot[0] + math.cos(elevation * DEG) * math.sin(azimuth * DEG) * radius,
+           pivot[1] + math.sin(elevation * DEG) * radius,
+           pivot[2] + math.cos(elevation * DEG) * math.cos(azimuth * DEG) * radius]
+    forward = unit(sub(centre, eye))
     side = unit(cross(forward, [0, 1, 0]))
     up = cross(side, forward)
     return eye, forward, side, up
+
+
+def reach_box(path):
+    """The root's translations over the clip (where the path's points lie),
+    and that box grown by frame 0's joints about the root."""
+    roots = root_path(path)
+    joints = joint_positions(path)
+    path_low = [min(r[i] for r in roots) for i in range(3)]
+    path_high = [max(r[i] for r in roots) for i in range(3)]
+    low = [min(path_low[i], path_low[i] + min(j[i] for j in joints) - roots[0][i]) for i in range(3)]
+    high = [max(path_high[i], path_high[i] + max(j[i] for j in joints) - roots[0][i]) for i in range(3)]
+    return low, high
+
+
+def fitted_distance(low, high, elevation, azimuth):
+    centre = [(low[i] + high[i]) / 2 for i in range(3)]
+    back = [math.cos(elevation * DEG) * math.sin(azimuth * DEG), math.sin(elevation * DEG),
+            math.cos(elevation * DEG) * math.cos(azimuth * DEG)]
+    side = unit(cross([-b for b in back], [0, 1, 0]))
+    up = cross(side, [-b for b in back])
+    tan_y = math.tan(math.radians(22.5)) * 0.9
+    tan_x = tan_y * VIEW_W / VIEW_H
+    distance = 0
+    for corner in range(8):
+        p = [high[i] if corner >> i & 1 else low[i] for i in range(3)]
+        q = sub(p, centre)
+        distance = max(distance, dot(q, back) + abs(dot(q, side)) / tan_x,
+                       dot(q, back) + abs(dot(q, up)) / tan_y)
+    return distance
+
+
+def camera():
+    clip = os.environ.get("E2E_CLIP")
+    if not clip:
+        return look_from([0, 30, 0], 190, 30.0, 0.982793723247329, [0, 0, 0])
+    low, high = reach_box(clip)
+    centre = [(low[i] + high[i]) / 2 for i in range(3)]
+    azimuth = 0.0 if high[0] - low[0] >= high[2] - low[2] else 90.0
+    return look_from(centre, fitted_distance(low, high, 30.0, azimuth), 30.0, azimuth, centre)
 
 
 FOCAL = 1 / math.tan(math.radians(22.5))
@@ -111,8 +149,8 @@ def rotation(axis, degrees):
     return m
 
 
-def figure_height(path):
-    """max y - min y of every joint and End Site in frame 0, as placed."""
+def joint_positions(path):
+    """Every joint and End Site in frame 0, as placed."""
     tokens = open(path).read().split()
     values = [float(v) for v in tokens[tokens.index("Time:") + 2:]]
     ys, stack, pos, at = [], [], 0, 0
@@ -128,7 +166,7 @@ def figure_height(path):
         elif word == "OFFSET":
             offset = [float(v) for v in tokens[pos + 1:pos + 4]]
             matrix = matmul(stack[-1], translation(offset))
-            ys.append(matrix[1][3])
+            ys.append([matrix[r][3] for r in range(3)])
             pos += 3
         elif word == "CHANNELS":
             names = tokens[pos + 2:pos + 2 + int(tokens[pos + 1])]
@@ -141,10 +179,10 @@ def figure_height(path):
                     matrix = matmul(translation(move), matrix)
                 else:
                     matrix = matmul(matrix, rotation(name[0], value))
-            ys[-1] = matrix[1][3]
+            ys[-1] = [matrix[r][3] for r in range(3)]
             pos += len(names) + 1
         pos += 1
-    return max(ys) - min(ys)
+    return ys
 
 
 def main(args):
@@ -153,8 +191,6 @@ def main(args):
         print(*project([float(v) for v in args[1:4]]))
     elif command == "drop":
         print(*("%.6f" % v for v in drop(float(args[1]), float(args[2]), float(args[3]))))
-    elif command == "height":
-        print("%.6f" % figure_height(args[1]))
     elif command == "roots":
         path = root_path(args[1])
         for frame in args[2:]:

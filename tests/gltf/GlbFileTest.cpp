@@ -5,13 +5,15 @@
 #include "OutputCapture.h"
 #include "ReferenceJoints.h"
 #include "SharedData.h"
-#include "bvh/BVHFigure.h"
+#include "motion/BVHFigure.h"
 #include "gltf/GlbFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+
+using namespace kestrune;
 
 namespace {
 struct Capture {
@@ -65,7 +67,7 @@ TEST_P(GlbFromCapture, JointsStandWhereTheReferenceLoaderPutsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedCaptures, GlbFromCapture, testing::ValuesIn(kCaptures),
-                         [](const testing::TestParamInfo<Capture>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Capture>& instance) { return std::string(instance.param.name); });
 
 // A skinned vertex goes where its joint's world matrix takes its bind position.
 Vector3 skinned(const GlbModel& glb, const std::vector<Matrix4>& world, std::size_t vertex) {

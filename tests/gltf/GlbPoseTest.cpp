@@ -2,17 +2,22 @@
 // editor draws it (FigurePose): on the shared captures, edited and not, and
 // for every order of rotation channels.
 #include "GlbModel.h"
+#include "BVHFiles.h"
 #include "OutputCapture.h"
+#include "ReferencePositions.h"
 #include "SharedData.h"
-#include "bvh/BVHFigure.h"
-#include "bvh/FigurePose.h"
-#include "geometry/BoundBox.h"
+#include "TranslatingJoints.h"
+#include "motion/BVHFigure.h"
+#include "motion/FigurePose.h"
+#include "math/BoundBox.h"
 #include "gltf/GlbFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+
+using namespace kestrune;
 
 namespace {
 enum class Edit { None, MovedAndTurned, MovedNotTurned };
@@ -80,9 +85,9 @@ const PoseCase kCases[] = {
     {"cmu_scaled_131_01", Edit::MovedNotTurned},
 };
 
-std::string caseName(const testing::TestParamInfo<PoseCase>& info) {
+std::string caseName(const testing::TestParamInfo<PoseCase>& instance) {
     const char* edits[] = {"Unedited", "MovedAndTurned", "MovedNotTurned"};
-    return std::string(info.param.capture) + "_" + edits[static_cast<int>(info.param.edit)];
+    return std::string(instance.param.capture) + "_" + edits[static_cast<int>(instance.param.edit)];
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedCaptures, GlbShowsThePose, testing::ValuesIn(kCases), caseName);
@@ -106,6 +111,46 @@ TEST(GlbRotationOrders, EveryOrderOfChannelsIsConvertedAsItIsDrawn) {
                 ASSERT_EQ(figure.readFile(path), 0);
             }
             expectGlbShowsThePose(figure, std::string(root) + " / " + joint);
+        }
+    }
+}
+
+// Joints below the root that translate move in the export as in the file:
+// every node at every frame exported where a reader of the BVH text apart
+// from the editor puts it, scaled; each such joint has its own translation
+// channel. The whole clip in centimetres, and a range of its last two frames.
+TEST(GlbTranslatingJoints, EveryNodeStandsWhereTheFilePutsIt) {
+    BVHFigure figure;
+    ASSERT_EQ(readText(figure, kTranslatingJointsClip).code, 0);
+    const ReferencePositions reference(kTranslatingJointsClip);
+    struct Export {
+        double scale;
+        std::size_t first;  // the clip's frame at the first key
+        int (*write)(const BVHFigure&, const std::string&);
+    };
+    const Export exports[] = {
+        {0.01, 0, [](const BVHFigure& f, const std::string& path) { return writeGlbFile(f, path, 0.01); }},
+        {1.0, 1, [](const BVHFigure& f, const std::string& path) { return writeGlbFrameRange(f, path, 1, 2); }},
+    };
+    for (const Export& e : exports) {
+        SCOPED_TRACE(e.first);
+        const std::string path = (makeTempDir("glb") / "clip.glb").string();
+        ASSERT_EQ(quietly([&] { return e.write(figure, path); }), 0);
+        const GlbModel glb(path);
+        ASSERT_TRUE(glb.loaded) << glb.error;
+        int moved = 0;
+        for (const auto& channel : glb.animation().channels) moved += channel.target_path == "translation";
+        EXPECT_EQ(moved, 4);  // the root, Chest, Head and Jaw
+        ASSERT_EQ(glb.times().size(), reference.frames() - e.first);
+        const double tolerance = 1e-6 * e.scale * reference.height(0);
+        for (std::size_t key = 0; key < glb.times().size(); ++key) {
+            const auto expected = reference.pose(e.first + key);
+            const std::vector<Vector3> positions = glb.worldPositions(key);
+            ASSERT_EQ(positions.size(), expected.size() + 1);  // and the mesh node
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                const Vector3 want(e.scale * expected[i][0], e.scale * expected[i][1], e.scale * expected[i][2]);
+                EXPECT_LE(positions[i].minus(want).length(), tolerance) << "key " << key << ", node " << i;
+            }
         }
     }
 }

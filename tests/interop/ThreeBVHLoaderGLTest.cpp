@@ -7,12 +7,15 @@
 #include "GLTestContext.h"
 #include "SceneCommandFixture.h"
 #include "ThreeReader.h"
+#include "TranslatingJoints.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 namespace fs = std::filesystem;
+
+using namespace kestrune;
 
 namespace {
 constexpr double kTolerance = 1e-3;  // file units
@@ -61,6 +64,11 @@ TEST(ThreeBVHLoader, SavedSamplesOpenWithEveryJointWhereItWasDrawn) {
         expectUneditedSaveOpens((fs::path(KESTRUNE_SOURCE_DIR) / "samples" / name).string());
 }
 
+TEST(ThreeBVHLoader, AClipWhoseJointsTranslateBelowTheRootOpensWithEveryJointWhereItWasDrawn) {
+    REQUIRE_THREE();
+    expectUneditedSaveOpens(writeTempFile(kTranslatingJointsClip));
+}
+
 TEST(ThreeBVHLoader, SharedCapturesSavedUneditedOpenWithEveryJointWhereItWasDrawn) {
     REQUIRE_THREE();
     REQUIRE_SHARED_BVH(cmu_131_01);
@@ -75,15 +83,15 @@ TEST_F(SceneCommandTest, CapturesSavedAfterADragOpenInThreeWithEveryJointWhereIt
     for (const char* name : kCaptures) {
         SCOPED_TRACE(name);
         load(sharedBvh(std::string(name) + ".bvh"));
-        ASSERT_TRUE(view->figure.root);
+        ASSERT_TRUE(view->document().figure().root);
         const struct {
             int dx, dy, state;
         } drags[] = {{40, 25, 0}, {-30, -20, FL_CTRL}};
         int next = 3;  // the first point tried: one that lies on the view, and is not covered
         for (const auto& d : drags) {
             bool moved = false;
-            for (; !moved && next < static_cast<int>(view->controlPoints.size()); ++next) {
-                ControlPoint& point = *std::next(view->controlPoints.begin(), next);
+            for (; !moved && next < static_cast<int>(view->document().controlPoints().size()); ++next) {
+                ControlPoint& point = *std::next(view->document().controlPoints().begin(), next);
                 const Vector3 before = point.getPosition();
                 int x, y;
                 screenOf(before, x, y);
@@ -93,7 +101,7 @@ TEST_F(SceneCommandTest, CapturesSavedAfterADragOpenInThreeWithEveryJointWhereIt
             ASSERT_TRUE(moved) << "no control point could be dragged";
         }
         view->make_current();
-        const std::vector<std::vector<Vector3>> drawn = drawnAtEveryFrame(view->figure);
+        const std::vector<std::vector<Vector3>> drawn = drawnAtEveryFrame(view->document().figure());
         const std::string saved = (dir / (std::string(name) + "-dragged.bvh")).string();
         ASSERT_NE(saveAs(saved).find("was successful!"), std::string::npos);
         expectSameJoints(drawn, saved);

@@ -1,10 +1,11 @@
+// Runs three.js's loaders under Node.js on a file and reads back the world positions they print.
 #pragma once
 
 // Runs one of this folder's three.js scripts with Node.js on a file and reads
 // the world positions it prints: "bones B frames F", then per frame 3 B numbers.
 
 #include "BVHFiles.h"
-#include "geometry/Vector3.h"
+#include "math/Vector3.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace kestrune {
 
 inline const std::filesystem::path kInteropDir = KESTRUNE_INTEROP_DIR;
 
@@ -58,3 +61,5 @@ inline LoaderResult readWithThree(const std::string& script, const std::string& 
     if (!in) result.errors += "unreadable output from node";
     return result;
 }
+
+}  // namespace kestrune

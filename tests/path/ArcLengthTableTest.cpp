@@ -1,3 +1,4 @@
+// Arc-length distances against exact and Simpson references, their inverse, clamping and still segments.
 #include "path/ArcLengthTable.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+using namespace kestrune;
 
 namespace {
 

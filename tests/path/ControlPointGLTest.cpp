@@ -1,3 +1,4 @@
+// The control point's cube faces and normals, colours by kind and pass, pick names and matrix kept.
 #include "path/ControlPoint.h"
 
 #include "GLFeedback.h"
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+
+using namespace kestrune;
 
 namespace {
 
@@ -182,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"Light", ControlPoint::LightPoint, false, false, true, {1.0f, 1.0f, 0.0f, 1.0f}},
                       ColourCase{"SelectedLight", ControlPoint::LightPoint, true, false, true, {1.0f, 0.0f, 0.0f, 1.0f}},
                       ColourCase{"LightShadow", ControlPoint::LightPoint, false, true, false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ControlPointGLTest, PickNamesAreLoadedForCubesInEveryPassAndForTheLightOutsideTheShadow) {
     glMatrixMode(GL_PROJECTION);

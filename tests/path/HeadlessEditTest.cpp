@@ -4,7 +4,7 @@
 #include "OutputCapture.h"
 #include "PosePositions.h"
 #include "SharedData.h"
-#include "bvh/BVHFigure.h"
+#include "motion/BVHFigure.h"
 #include "path/ControlPoint.h"
 #include "path/PathEdit.h"
 
@@ -16,6 +16,8 @@
 #include <iterator>
 #include <list>
 #include <string>
+
+using namespace kestrune;
 
 namespace {
 std::string processMaps() {

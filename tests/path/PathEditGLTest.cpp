@@ -1,14 +1,17 @@
+// The path drawn as one strip per segment through its samples, black in shadow, nothing below four points.
 #include "path/PathEdit.h"
 
 #include "GLFeedback.h"
 #include "GLTestContext.h"
-#include "bvh/BVHFigure.h"
+#include "motion/BVHFigure.h"
 #include "path/ControlPoint.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <list>
+
+using namespace kestrune;
 
 namespace {
 
@@ -92,9 +95,9 @@ TEST_P(PathStripTest, EachSegmentIsOneStripThroughItsSamples) {
 
 INSTANTIATE_TEST_SUITE_P(PointCountsAndSpacings, PathStripTest,
                          ::testing::Values(StripCase{4, 1}, StripCase{4, 10}, StripCase{7, 3}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.points) + "PointsSpacing" +
-                                    std::to_string(info.param.frameSpacing);
+                         [](const auto& instance) {
+                             return std::to_string(instance.param.points) + "PointsSpacing" +
+                                    std::to_string(instance.param.frameSpacing);
                          });
 
 TEST_F(PathEditGLTest, ShadowPassDrawsTheSameStripsInBlack) {

@@ -1,10 +1,11 @@
+// The B-spline path's segments, the frames it gives each sample, the yaw, and Keep Speed's re-lay.
 #include "path/PathEdit.h"
 
 #include "SampledPath.h"
 #include "SharedData.h"
-#include "bvh/BVHFigure.h"
-#include "bvh/FigurePose.h"
-#include "bvh/RootTurn.h"
+#include "motion/BVHFigure.h"
+#include "motion/FigurePose.h"
+#include "motion/RootTurn.h"
 #include "path/ControlPoint.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <list>
 #include <memory>
 #include <vector>
+
+using namespace kestrune;
 
 namespace {
 
@@ -259,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Roots, PathEditMissingDataTest,
                          ::testing::Values(MissingDataCase{"FewerSamplesThanFrames", true, 60},
                                            MissingDataCase{"NoTranslationChannels", true, 0},
                                            MissingDataCase{"NoRoot", false, 101}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // The walk on a real capture, with its path sampled as a load samples it.
 class PathEditCaptureTest : public PathEditTest {
@@ -386,39 +389,85 @@ TEST_F(KeepSpeedTest, OnTheUneditedPathItIsThePlainReLay) {
     }
 }
 
-// After the edit each frame has travelled as far along the new path as along
-// the old one, and is turned by the change of the path's direction there;
-// the plain re-lay, by contrast, changes the distances.
-TEST_F(KeepSpeedTest, FramesKeepTheirDistanceAlongTheEditedPath) {
+// The frames of the segments the edit left alone stand and turn exactly as
+// the plain re-lay puts them; in the changed stretch each step keeps its
+// length up to the smooth spread of the stretch's length difference, which
+// vanishes at its ends, and each frame is turned with the change of the
+// path's direction there, steadied where the root walks slowly. The plain
+// re-lay, by contrast, changes the steps far more.
+TEST_F(KeepSpeedTest, OnlyTheChangedStretchKeepsItsSpeedTheRestIsThePlainReLay) {
     REQUIRE_SHARED_BVH(figure8_walk);
     load(figure8_walkPath);
     const std::vector<double> before = travelled();
     std::vector<Vector3> beforePlaces;
     for (int k = 0; k < frames(); ++k) beforePlaces.push_back(curvePlace(k));
     editMiddlePoint();
+    figure.setAdjustOffsets(false);  // placements on the curve itself
     path.applyToFigure();
     const std::vector<double> plain = travelled();
-    figure.setAdjustOffsets(false);  // placements on the curve itself
+    const std::vector<Vector3> plainPlaces = figure.placementTrack;
+    std::vector<double> plainYaws;
+    for (const Vector3& y : figure.yawTrack) plainYaws.push_back(y.y);
     path.setKeepSpeed(true);
     path.applyToFigure();
     const std::vector<double> kept = travelled();
 
-    double plainChange = 0;
+    // The moved point m steers segments m - 2 to m + 1.
+    const int m = path.numPoints() / 2, spacing = path.frameSpacing;
+    int first = frames(), last = -1;
     for (int k = 0; k < frames(); ++k) {
-        EXPECT_NEAR(kept[k], before[k], 1e-4 * size()) << "frame " << k;
-        plainChange = std::max(plainChange, std::fabs(plain[k] - before[k]));
+        const Slot slot = slotOf(k, spacing);
+        if (slot.segment < m - 2 || slot.segment > m + 1) {
+            ASSERT_TRUE(figure.placementTrack[k].equals(plainPlaces[k])) << "frame " << k;
+            ASSERT_EQ(figure.yawTrack[k].y, plainYaws[k]) << "frame " << k;
+        } else {
+            first = std::min(first, k), last = std::max(last, k);
+        }
     }
-    EXPECT_GT(plainChange, 0.2 * size());
-    for (int k = 1; k + 1 < frames(); ++k) {
-        const double turn = headingOf(curvePlace(k - 1), curvePlace(k + 1)) -
-                            headingOf(beforePlaces[k - 1], beforePlaces[k + 1]);
-        EXPECT_NEAR(turnBetween(figure.yawTrack[k].y, turn), 0.0, 1.0) << "frame " << k;
+    ASSERT_LT(first, last);
+    const double ratio = (kept[last] - kept[first]) / (before[last] - before[first]);
+    double keptChange = 0, plainChange = 0;
+    for (int k = first + 1; k <= last; ++k) {
+        const double step = before[k] - before[k - 1];
+        if (step < 1e-3 * size()) continue;  // two frames on the point segments share
+        const double keptRatio = (kept[k] - kept[k - 1]) / step;
+        EXPECT_LE(std::fabs(keptRatio - 1), 1.5 * std::fabs(ratio - 1) + 0.01) << "frame " << k;
+        if (k < first + 3 || k > last - 2) {
+            EXPECT_NEAR(keptRatio, 1.0, 0.05) << "frame " << k;
+        }
+        keptChange = std::max(keptChange, std::fabs(keptRatio - 1));
+        plainChange = std::max(plainChange, std::fabs((plain[k] - plain[k - 1]) / step - 1));
     }
+    EXPECT_GT(plainChange, 2 * keptChange);
+    // The figure turns with the path, steadier: at the stretch's ends just
+    // as the path's direction changed, by less back and forth, and where the
+    // path turns most, more than half as far (a quick turn is smoothed over
+    // the frames around it).
+    double pathTurning = 0, figureTurning = 0, widestPath = 0, widestFigure = 0, lastTurn = 0;
+    for (int k = first + 1; k < last; ++k) {
+        const double turn = lastTurn + turnBetween(headingOf(curvePlace(k - 1), curvePlace(k + 1)) -
+                                                       headingOf(beforePlaces[k - 1], beforePlaces[k + 1]),
+                                                   lastTurn);
+        const double yaw = turn + turnBetween(figure.yawTrack[k].y, turn);
+        if (k < first + 3 || k > last - 3) {
+            EXPECT_NEAR(yaw, turn, 1.0) << "frame " << k;
+        }
+        if (k > first + 1) {
+            pathTurning += std::fabs(turn - lastTurn);
+            figureTurning += std::fabs(turnBetween(yaw, figure.yawTrack[k - 1].y));
+        }
+        widestPath = std::max(widestPath, std::fabs(turn));
+        widestFigure = std::max(widestFigure, std::fabs(yaw));
+        lastTurn = turn;
+    }
+    EXPECT_LT(figureTurning, pathTurning);
+    EXPECT_GT(widestFigure, 0.5 * widestPath);
 }
 
-// With both Adjust switches on, each frame's sway offset turns with the path:
-// the root stands at its curve place plus the offset turned by the yaw.
-TEST_F(KeepSpeedTest, OffsetsTurnWithThePath) {
+// Each frame's sway offset keeps its direction, as in the plain re-lay,
+// even where the figure turns: the root stands at its place on the path
+// plus the offset, so it does not swing round the path at a sharp turn.
+TEST_F(KeepSpeedTest, OffsetsKeepTheirDirectionAsInThePlainReLay) {
     REQUIRE_SHARED_BVH(figure8_walk);
     load(figure8_walkPath);
     editMiddlePoint();
@@ -430,8 +479,8 @@ TEST_F(KeepSpeedTest, OffsetsTurnWithThePath) {
     path.applyToFigure();
     double largestTurn = 0;
     for (int k = 0; k < frames(); ++k) {
-        const Vector3 turned = turnAboutY(figure.offsetTrack[k], figure.yawTrack[k].y);
-        ASSERT_LE(figure.getRootPosition(k).minus(onCurve[k].plus(turned)).length(), 1e-9 * size()) << "frame " << k;
+        ASSERT_LE(figure.getRootPosition(k).minus(onCurve[k].plus(figure.offsetTrack[k])).length(), 1e-9 * size())
+            << "frame " << k;
         largestTurn = std::max(largestTurn, std::fabs(figure.yawTrack[k].y));
     }
     EXPECT_GT(largestTurn, 20.0);
@@ -473,40 +522,53 @@ TEST_F(KeepSpeedTest, TheFigureTurnsAboutItsRootJoint) {
     EXPECT_GT(largestSwing(false), 0.5 * size());
 }
 
-// The path shrunk to 60 % about its first point: the frames that had
-// travelled further than the new path is long run on along its end tangent.
-TEST_F(KeepSpeedTest, PastTheEndFramesRunOnAlongTheEndTangent) {
+// Keep Speed moves frames along the path, not up or down it: the root keeps
+// its captured height at every frame, as in the plain re-lay, where the
+// path's own height (smoothed from the root's) would lift and sink it.
+TEST_F(KeepSpeedTest, TheRootKeepsItsCapturedHeight) {
+    REQUIRE_SHARED_BVH(cmu_131_01);
+    load(cmu_131_01Path);
+    editMiddlePoint();
+    path.setKeepSpeed(true);
+    path.applyToFigure();
+    for (int k = 0; k < frames(); ++k)
+        ASSERT_NEAR(figure.getRootPosition(k).y, figure.root->data.positions[k].y, 1e-9 * size()) << "frame " << k;
+}
+
+// The path shrunk to 60 % about its first point changes every segment: the
+// whole clip is the stretch. Its first and last frames stay where the plain
+// re-lay puts them, and the root always moves on, slowest in the middle,
+// at no less than a tenth of its captured speed.
+TEST_F(KeepSpeedTest, AShrunkPathSpreadsItsShorteningSmoothly) {
     REQUIRE_SHARED_BVH(figure8_walk);
     load(figure8_walkPath);
     const std::vector<double> before = travelled();
-    const int n = path.numPoints();
     const Vector3 first = pointAt(0);
     for (ControlPoint& p : points) {
         const Vector3 q = first.plus(p.getPosition().minus(first).scaled(0.6));
         p.setPosition(q.x, q.y, q.z);
     }
     figure.setAdjustOffsets(false);
+    path.applyToFigure();
+    const Vector3 plainStart = figure.placementTrack.front(), plainEnd = figure.placementTrack.back();
     path.setKeepSpeed(true);
     path.applyToFigure();
+    const std::vector<double> kept = travelled();
 
-    double length = 0;
-    for (int i = 0; i < n - 1; ++i)
-        for (int j = 1; j <= 1000; ++j)
-            length += path.curvePoint(i, j / 1000.0).minus(path.curvePoint(i, (j - 1) / 1000.0)).length();
-    const Vector3 tangent = path.curvePoint(n - 2, 1.0).minus(path.curvePoint(n - 2, 1.0 - 1e-6));
-    int past = 0;
+    EXPECT_LE(figure.placementTrack.front().minus(plainStart).length(), 1e-6 * size());
+    EXPECT_LE(figure.placementTrack.back().minus(plainEnd).length(), 1e-6 * size());
+    double slowest = 1e9;
+    int slowestFrame = 0;
     for (int k = 1; k < frames(); ++k) {
-        if (before[k - 1] < length + 1e-3 * size()) continue;
-        ++past;
-        const Vector3 step = curvePlace(k).minus(curvePlace(k - 1));
-        EXPECT_NEAR(step.length(), before[k] - before[k - 1], 1e-4 * size()) << "frame " << k;
-        // Two frames the walk gave one joint of segments share one place
-        // (up to rounding).
-        if (step.length() > 1e-9 * size()) {
-            EXPECT_NEAR(step.angle(tangent), 0.0, 1e-3) << "frame " << k;
-        }
+        const double step = before[k] - before[k - 1];
+        if (step < 1e-3 * size()) continue;
+        const double ratio = (kept[k] - kept[k - 1]) / step;
+        EXPECT_GE(ratio, 0.1) << "frame " << k;
+        if (ratio < slowest) slowest = ratio, slowestFrame = k;
     }
-    EXPECT_GT(past, frames() / 4);
+    EXPECT_LT(slowest, 0.6);
+    EXPECT_GT(slowestFrame, frames() / 4);
+    EXPECT_LT(slowestFrame, 3 * frames() / 4);
 }
 
 }  // namespace

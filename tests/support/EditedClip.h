@@ -1,16 +1,19 @@
+// EditedClip: a figure, control points, path and history put together as the scene view does.
 #pragma once
 
 // A figure, its control points (the light first) and its path, put together
-// as the scene view does after a load, with the history beside them.
+// as the document does after a load, with the history beside them.
 
-#include "bvh/BVHFigure.h"
+#include "motion/BVHFigure.h"
 #include "path/ControlPoint.h"
-#include "path/EditHistory.h"
+#include "document/EditHistory.h"
 #include "path/PathEdit.h"
 
 #include <algorithm>
 #include <list>
 #include <vector>
+
+namespace kestrune {
 
 class EditedClip {
 public:
@@ -45,3 +48,5 @@ private:
         }
     }
 };
+
+}  // namespace kestrune

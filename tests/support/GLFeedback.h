@@ -1,10 +1,11 @@
+// What GL received while a drawing ran: feedback primitives, line segments and selection names.
 #pragma once
 
 // What OpenGL received while a drawing ran, in a real context: GL_FEEDBACK
 // primitives (window coordinates, the same points back in eye coordinates,
 // RGBA colour) and GL_SELECT hit names.
 
-#include "geometry/Vector3.h"
+#include "math/Vector3.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -12,6 +13,8 @@
 #include <array>
 #include <set>
 #include <vector>
+
+namespace kestrune {
 
 struct FeedbackVertex {
     std::array<double, 3> window;
@@ -135,3 +138,5 @@ std::multiset<GLuint> selectionNames(Draw draw) {
     }
     return names;
 }
+
+}  // namespace kestrune

@@ -1,9 +1,12 @@
+// The small test window, shown once per process, and making its GL context current with identity matrices.
 #include "GLTestContext.h"
 
-#include "drawing/GLHelpers.h"
+#include "render/GLHelpers.h"
 
 #include <FL/Fl.H>
 #include <GL/gl.h>
+
+namespace kestrune {
 
 namespace {
 class TestGlWindow : public Fl_Gl_Window {
@@ -38,3 +41,5 @@ void GLTestContext::makeCurrent() {
 }
 
 void readModelview(double m[16]) { glGetDoublev(GL_MODELVIEW_MATRIX, m); }
+
+}  // namespace kestrune

@@ -1,6 +1,9 @@
+// GLTestContext: a real GL context for tests, made current with identity matrices.
 #pragma once
 
 #include <FL/Fl_Gl_Window.H>
+
+namespace kestrune {
 
 // A real OpenGL context for tests: a small window shown on the test's X
 // display (Xvfb in the suite) with the mode the scene view uses. The window
@@ -14,3 +17,5 @@ public:
 
 // Reads the current modelview matrix (column order).
 void readModelview(double m[16]);
+
+}  // namespace kestrune

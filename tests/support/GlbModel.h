@@ -1,15 +1,18 @@
+// GlbModel: a written .glb loaded back, with its nodes' world positions at each keyframe.
 #pragma once
 
 // A .glb file loaded back with tinygltf, and the world positions of its nodes
 // at a keyframe, composed as a glTF viewer composes them.
 
-#include "geometry/Vector3.h"
+#include "math/Vector3.h"
 
 #include <tiny_gltf.h>
 
 #include <array>
 #include <string>
 #include <vector>
+
+namespace kestrune {
 
 using Matrix4 = std::array<double, 16>;  // column-major, as glTF stores matrices
 
@@ -98,3 +101,5 @@ public:
     std::string warning;
     bool loaded = false;
 };
+
+}  // namespace kestrune

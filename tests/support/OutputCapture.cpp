@@ -1,9 +1,12 @@
+// Redirecting a file descriptor to a temporary file and reading back what was written.
 #include "OutputCapture.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
+
+namespace kestrune {
 
 namespace {
 void flushAll() {
@@ -41,3 +44,5 @@ std::string OutputCapture::text() {
     stop();
     return text_;
 }
+
+}  // namespace kestrune

@@ -1,6 +1,9 @@
+// OutputCapture: captures everything written to a file descriptor, standard output by default.
 #pragma once
 
 #include <string>
+
+namespace kestrune {
 
 // Captures everything written to a file descriptor (standard output by
 // default) through stdio and iostreams, from construction to text().
@@ -21,3 +24,5 @@ private:
     int file_ = -1;
     std::string text_;
 };
+
+}  // namespace kestrune

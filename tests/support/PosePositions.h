@@ -1,11 +1,14 @@
+// posePositions(): every node's position at a frame as the pose computes it, in pre-order.
 #pragma once
 
-#include "bvh/BVHFigure.h"
-#include "bvh/FigurePose.h"
+#include "motion/BVHFigure.h"
+#include "motion/FigurePose.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+namespace kestrune {
 
 // Every node's position at a frame, as the pose computes it, in pre-order.
 inline std::vector<Vector3> posePositions(const BVHFigure& f, int frame) {
@@ -15,3 +18,5 @@ inline std::vector<Vector3> posePositions(const BVHFigure& f, int frame) {
     for (std::size_t i = 0; i < pose.size(); ++i) positions.push_back(pose.position(i));
     return positions;
 }
+
+}  // namespace kestrune

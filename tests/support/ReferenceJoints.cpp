@@ -1,7 +1,10 @@
+// Reads a shared capture's reference joint positions from its CSV file.
 #include "ReferenceJoints.h"
 
 #include <fstream>
 #include <sstream>
+
+namespace kestrune {
 
 std::map<int, std::vector<ReferenceJoint>> readReferenceJoints(const std::string& csvPath) {
     std::map<int, std::vector<ReferenceJoint>> frames;
@@ -18,3 +21,5 @@ std::map<int, std::vector<ReferenceJoint>> readReferenceJoints(const std::string
     }
     return frames;
 }
+
+}  // namespace kestrune

@@ -1,14 +1,17 @@
+// samplePath(): control points taken from the root's samples as a load takes them.
 #pragma once
 
 // Control points taken from the root's samples the way a load takes them,
 // for tests and benchmarks that build a path without the scene.
 
-#include "bvh/BVHFigure.h"
+#include "motion/BVHFigure.h"
 #include "path/ControlPoint.h"
 #include "path/PathEdit.h"
 
 #include <algorithm>
 #include <list>
+
+namespace kestrune {
 
 // Frames 0, S, 2S, ... below the frame count and the last frame, S = F / (N - 1).
 inline void samplePath(BVHFigure& figure, int numControlPoints, std::list<ControlPoint>& points, PathEdit& path) {
@@ -24,3 +27,5 @@ inline void samplePath(BVHFigure& figure, int numControlPoints, std::list<Contro
     if (last != frames - 1) add(frames - 1);
     path.frameSpacing = step;
 }
+
+}  // namespace kestrune

@@ -1,3 +1,4 @@
+// Locating the shared captures, the CI requirement, and temporary folders removed at exit.
 #include "SharedData.h"
 
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace kestrune {
 
 fs::path sharedBvhDir() { return fs::path(KESTRUNE_SHARED_DIR) / "data" / "bvh"; }
 
@@ -48,3 +51,5 @@ fs::path makeTempDir(const std::string& tag) {
     made.add(dir);
     return dir;
 }
+
+}  // namespace kestrune

@@ -1,7 +1,10 @@
+// The shared real captures beside the project, temporary test folders, and skipping without them.
 #pragma once
 
 #include <filesystem>
 #include <string>
+
+namespace kestrune {
 
 // The real captures beside the project (read-only, never copied in).
 std::filesystem::path sharedBvhDir();
@@ -20,3 +23,5 @@ bool sharedBvhRequired();
     if (name##Path.empty() && sharedBvhRequired())                            \
         FAIL() << "shared captures not found in " << sharedBvhDir() << " (CI is set)"; \
     if (name##Path.empty()) GTEST_SKIP() << "shared captures not found in " << sharedBvhDir()
+
+}  // namespace kestrune

@@ -1,3 +1,4 @@
+// Test texts written to files and read back byte for byte, and the small clip many tests start from.
 #pragma once
 
 // Test texts written to files and read back byte for byte, and the small clip
@@ -6,7 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
+
+namespace kestrune {
 
 inline std::string writeFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -16,6 +21,14 @@ inline std::string writeFile(const std::filesystem::path& path, const std::strin
 inline std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text's lines, without their line ends.
+inline std::vector<std::string> textLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 // A root with six channels, a Chest with three rotations and an End Site, laid
@@ -38,3 +51,5 @@ inline std::string twoJointClip(const std::string& rootTail = "", const std::str
            "\t}\n" +
            rootTail + "}\n" + motion;
 }
+
+}  // namespace kestrune
