@@ -34,6 +34,7 @@ temporaries() { find "$work" -maxdepth 1 -name '.big.bvh.*' -type f; }
 # The command after it, run under strace, which kills it (SIGKILL) at its
 # first fsync: once a save has written the whole temporary, before the rename.
 killed_at_first_sync=(strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:signal=SIGKILL)
+"${killed_at_first_sync[@]}" true || e2e_fail "strace cannot run a program here (ptrace refused?)"
 
 # The old file is whole, and the killed save's temporary, holding text, is
 # still there.
