@@ -274,7 +274,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         if (const std::string word = firstWord(argc, argv); !word.empty() && app.get_subcommands([&](CLI::App* command) {
                                                                        return command->get_name() == word;
                                                                    }).empty()) {
-            err << "kestrune-cli: unknown subcommand " << word << " (info, check, normalize or convert; see --help)"
+            err << "kestrune-cli: unknown subcommand " << word << " (info, check, normalize, convert or trim; see --help)"
                 << std::endl;
             return kUsageError;
         }

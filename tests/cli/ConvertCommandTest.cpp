@@ -92,7 +92,7 @@ TEST(CommandLine, ArgumentErrorsReadAsSentences) {
         const char* err;
     };
     for (const Case& c : {Case{{"frobnicate", "x.bvh"},
-                               "kestrune-cli: unknown subcommand frobnicate (info, check, normalize or convert; see "
+                               "kestrune-cli: unknown subcommand frobnicate (info, check, normalize, convert or trim; see "
                                "--help)\n"},
                           Case{{"convert", "--to", "glb", "--scale", "nan", "x.bvh"},
                                "--scale: must be a finite number above 0, not nan.\nRun with --help for more information.\n"},
