@@ -104,7 +104,7 @@ Vector3 PathEdit::curvePoint(int segment, double t) {
 void PathEdit::walkMotion(WalkMode mode) {
     if (numPoints() < kMinimumPoints) return;
     prepareWalk();
-    assignFrames(mode);
+    assignFrames(mode, cubicSegments());
 }
 
 void PathEdit::prepareWalk() {
@@ -112,12 +112,19 @@ void PathEdit::prepareWalk() {
     formPhantomPoints();
 }
 
-void PathEdit::assignFrames(WalkMode mode) {
-    const std::vector<CubicSegment> segments = cubicSegments();
+void PathEdit::assignFrames(WalkMode mode, const std::vector<CubicSegment>& segments) {
+    assignFrames(mode, segments, FrameStretch{});
+}
+
+void PathEdit::assignFrames(WalkMode mode, const std::vector<CubicSegment>& segments, const FrameStretch& placesOnly) {
     const int samples = 2 * frameSpacing;
     const double h = 1.0 / samples;
     walkFrameSlots([&](int k, int i, int j) {
         const Vector3 p = segments[i].point(static_cast<double>(j) / samples);
+        if (k >= placesOnly.first && k <= placesOnly.last) {
+            figure.placementTrack[static_cast<std::size_t>(k)] = p;
+            return;
+        }
         const Vector3 q = segments[i].point(static_cast<double>(j + 1) / samples);
         const Vector3 v = differenceQuotient(p, q, h);
         if (mode == WalkMode::STORE)

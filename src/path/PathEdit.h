@@ -90,12 +90,23 @@ public:
     bool rebasePending = false;
 
 private:
+    // The frames of the segments between the first and the last that differ
+    // from the last store pass's (last < first when none), and where the
+    // plain re-lay puts the first and the last of them.
+    struct FrameStretch {
+        int first = 0;
+        int last = -1;
+        CurveParameter startAt, endAt;
+    };
     void walkMotion(WalkMode mode);
     void prepareWalk();
     void drawSegments(bool speedColours);
     // x, y, z of the samples in turn, into xyz (whose storage is reused).
     void sampleSegment(int segment, int samples, std::vector<double>& xyz) const;
-    void assignFrames(WalkMode mode);
+    // The store or apply pass over every frame; an apply pass gives the
+    // frames of placesOnly their plain place alone, not their turn.
+    void assignFrames(WalkMode mode, const std::vector<CubicSegment>& segments, const FrameStretch& placesOnly);
+    void assignFrames(WalkMode mode, const std::vector<CubicSegment>& segments);
     int assignableFrames() const;
     // Calls visit(k, segment, j) for every frame k the walk assigns, with the
     // sample j of the segment it receives. The frame counter runs on across
@@ -112,14 +123,6 @@ private:
     std::vector<CubicSegment> cubicSegments() const;
 
     void storeSpeedReference(const std::vector<CubicSegment>& segments);
-    // The frames of the segments between the first and the last that differ
-    // from the last store pass's (last < first when none), and where the
-    // plain re-lay puts the first and the last of them.
-    struct FrameStretch {
-        int first = 0;
-        int last = -1;
-        CurveParameter startAt, endAt;
-    };
     FrameStretch changedStretch(const std::vector<CubicSegment>& segments) const;
     void applyKeepingSpeed();
     void applyAlongWholePath(const std::vector<CubicSegment>& segments);

@@ -156,11 +156,17 @@ PathEdit::FrameStretch PathEdit::changedStretch(const std::vector<CubicSegment>&
     return started ? stretch : FrameStretch{};
 }
 
+// The frames of the changed stretch take only their plain place from the
+// plain re-lay (their height stays its), the rest everything.
 void PathEdit::applyKeepingSpeed() {
-    walkMotion(WalkMode::APPLY);
+    prepareWalk();
     const std::vector<CubicSegment> segments = cubicSegments();
-    if (followsRoute || segments.size() != referenceSegments.size()) return applyAlongWholePath(segments);
+    if (followsRoute || segments.size() != referenceSegments.size()) {
+        assignFrames(WalkMode::APPLY, segments);
+        return applyAlongWholePath(segments);
+    }
     const FrameStretch stretch = changedStretch(segments);
+    assignFrames(WalkMode::APPLY, segments, stretch);
     if (stretch.last < stretch.first) return;
     const ArcLengthTable table(segments);
     const double start = table.distanceAt(stretch.startAt);
