@@ -29,4 +29,15 @@ void runShares(std::size_t shares, const std::function<void(std::size_t)>& task)
     for (std::thread& helper : helpers) helper.join();
 }
 
+std::size_t rangeShares(std::size_t count, std::size_t itemsPerShare, std::size_t mostShares) {
+    const std::size_t wanted = std::min(count / std::max<std::size_t>(itemsPerShare, 1), mostShares);
+    return std::clamp<std::size_t>(wanted, 1, std::max<std::size_t>(usableCores(), 1));
+}
+
+void runRanges(std::size_t count, std::size_t itemsPerShare, std::size_t mostShares,
+               const std::function<void(std::size_t, std::size_t)>& work) {
+    const std::size_t shares = rangeShares(count, itemsPerShare, mostShares);
+    runShares(shares, [&](std::size_t s) { work(count * s / shares, count * (s + 1) / shares); });
+}
+
 }  // namespace kestrune

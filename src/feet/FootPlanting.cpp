@@ -34,7 +34,7 @@ constexpr double kDegrees = 180.0 / std::numbers::pi;
 // they are shared out among a few threads; a share of a few hundred takes
 // about a tenth of a millisecond, well above what starting a thread costs.
 constexpr std::size_t kItemsPerThread = 256;
-constexpr std::size_t kMostThreads = 8;
+constexpr std::size_t kMostThreads = 16;
 
 double smoothStep(double x) { return x * x * (3 - 2 * x); }
 
@@ -65,17 +65,12 @@ int blendFrames(double frameTime) {
     return std::max(static_cast<int>(std::lround(kBlendSeconds / dt)), 1);
 }
 
-// Calls work(first, last) for a few consecutive shares [first, last) of the
-// items 0..count-1, on up to kMostThreads threads (the first share here),
-// and returns when all are done.
-std::size_t shareCount(std::size_t count) {
-    return std::clamp<std::size_t>(std::min<std::size_t>(count / kItemsPerThread, kMostThreads), 1, usableCores());
-}
+// The frames or leg frames 0..count-1 shared out in consecutive ranges.
+std::size_t shareCount(std::size_t count) { return rangeShares(count, kItemsPerThread, kMostThreads); }
 
 template <class Work>
 void inShares(std::size_t count, Work work) {
-    const std::size_t shares = shareCount(count);
-    runShares(shares, [&](std::size_t s) { work(count * s / shares, count * (s + 1) / shares); });
+    runRanges(count, kItemsPerThread, kMostThreads, work);
 }
 
 Vec3 rootSample(const BVHFigure& figure, int k) {

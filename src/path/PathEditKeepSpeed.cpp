@@ -27,6 +27,7 @@
 #include "math/SinCos.h"
 #include "feet/FootContacts.h"
 #include "path/ArcLengthTable.h"
+#include "base/ThreadShares.h"
 
 #include <algorithm>
 #include <array>
@@ -38,7 +39,11 @@ namespace kestrune {
 
 namespace {
 constexpr double kDegrees = 180.0 / std::numbers::pi;
-constexpr int kFramesPerBlock = 64;
+constexpr std::size_t kFramesPerBlock = 64;
+// A share of a few thousand frames takes a few tenths of a millisecond, well
+// above what starting a thread costs.
+constexpr std::size_t kFramesPerShare = 4096;
+constexpr std::size_t kMostShares = 16;
 
 // Heading about the vertical axis in degrees, +Z is 0 and +X is +90, as
 // headingAngle measures it but at a fraction of its cost.
@@ -207,32 +212,35 @@ void PathEdit::placeByDistance(const std::vector<CubicSegment>& segments, const 
     const auto frames = static_cast<std::size_t>(lastFrame + 1 - firstFrame);
     std::vector<Vector3> at(frames);
     std::vector<double> aligned(frames), travel(frames);
-    int step = 0;
-    // Frames go in blocks so that the headings of a block take one vector
-    // arc tangent pass.
-    std::array<PathPlace, kFramesPerBlock> places;
-    std::array<double, kFramesPerBlock> tangentX, tangentZ, headings;
-    for (int first = firstFrame; first <= lastFrame; first += kFramesPerBlock) {
-        const int count = std::min(kFramesPerBlock, lastFrame + 1 - first);
-        for (int i = 0; i < count; ++i) {
-            places[i] = placeAt(segments, table, distanceOf(first + i), step, runPast);
-            tangentX[i] = places[i].tangent.x;
-            tangentZ[i] = places[i].tangent.z;
+    // Frames are placed independently of each other, in ranges on a few
+    // threads, and in blocks so that the headings of a block take one vector
+    // arc tangent pass; only unwrapping the turns goes frame after frame.
+    runRanges(frames, kFramesPerShare, kMostShares, [&](std::size_t from, std::size_t to) {
+        int step = 0;
+        std::array<PathPlace, kFramesPerBlock> places;
+        std::array<double, kFramesPerBlock> tangentX, tangentZ, headings;
+        for (std::size_t first = from; first < to; first += kFramesPerBlock) {
+            const std::size_t count = std::min<std::size_t>(kFramesPerBlock, to - first);
+            for (std::size_t i = 0; i < count; ++i) {
+                places[i] = placeAt(segments, table, distanceOf(firstFrame + static_cast<int>(first + i)), step, runPast);
+                tangentX[i] = places[i].tangent.x;
+                tangentZ[i] = places[i].tangent.z;
+            }
+            arcTangents(tangentX.data(), tangentZ.data(), headings.data(), count);
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t f = first + i;
+                const auto k = static_cast<std::size_t>(firstFrame) + f;
+                // The height stays the plain re-lay's: the path's height at the
+                // frame's own place, to which its offset belongs. A whole path
+                // laid anew has no such place: there the path's own height.
+                const double height = wholePath ? places[i].point.y : figure.placementTrack[k].y;
+                at[f] = {places[i].point.x, height, places[i].point.z};
+                aligned[f] = headings[i] * kDegrees - referenceHeadings[k];
+                travel[f] = k > 0 ? referenceDistances[k] - referenceDistances[k - 1] : 0.0;
+            }
         }
-        arcTangents(tangentX.data(), tangentZ.data(), headings.data(), static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            const int k = first + i;
-            const auto f = static_cast<std::size_t>(k - firstFrame);
-            // The height stays the plain re-lay's: the path's height at the
-            // frame's own place, to which its offset belongs. A whole path
-            // laid anew has no such place: there the path's own height.
-            const double height = wholePath ? places[i].point.y : figure.placementTrack[static_cast<std::size_t>(k)].y;
-            at[f] = {places[i].point.x, height, places[i].point.z};
-            const double turn = headings[i] * kDegrees - referenceHeadings[k];
-            aligned[f] = f == 0 ? turn : aligned[f - 1] + std::remainder(turn - aligned[f - 1], 360.0);
-            travel[f] = k > 0 ? referenceDistances[k] - referenceDistances[k - 1] : 0.0;
-        }
-    }
+    });
+    for (std::size_t f = 1; f < frames; ++f) aligned[f] = aligned[f - 1] + std::remainder(aligned[f] - aligned[f - 1], 360.0);
     const std::vector<double> turns = steadiedTurns(aligned, travel, kFootReach * restHeight(figure));
     // A root OFFSET beside the samples turns with the frame, less a
     // whole-path turn, which carries it round with the rest of the clip; the

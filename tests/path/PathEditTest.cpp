@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <list>
@@ -569,6 +571,41 @@ TEST_F(KeepSpeedTest, AShrunkPathSpreadsItsShorteningSmoothly) {
     EXPECT_LT(slowest, 0.6);
     EXPECT_GT(slowestFrame, frames() / 4);
     EXPECT_LT(slowestFrame, 3 * frames() / 4);
+}
+
+// A long clip's frames are placed in ranges on several threads; each range
+// must place its frames exactly as one thread placing them all does.
+TEST_F(PathEditTest, KeepSpeedPlacesALongClipOnSeveralThreadsAsOnOne) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one core: nothing to share out";
+    makeFigure(figure, 40000, 40000);
+    samplePath(figure, 12, points, path);
+    path.storeFigureOffsets();
+    for (ControlPoint& p : points) p.setPosition(p.getX() + 0.3 * p.getZ(), p.getY(), p.getZ() - 0.2 * p.getX());
+    path.setKeepSpeed(true);
+
+    auto relaid = [&](const cpu_set_t& cores) {
+        EXPECT_EQ(sched_setaffinity(0, sizeof cores, &cores), 0);
+        path.applyToFigure();
+        std::vector<double> values;
+        for (int k = 0; k < figure.numFrames; ++k) {
+            const Vector3& at = figure.placementTrack[k];
+            values.insert(values.end(), {at.x, at.y, at.z, figure.yawTrack[k].y});
+        }
+        return values;
+    };
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    const std::vector<double> alone = relaid(one);
+    const std::vector<double> shared = relaid(all);
+    ASSERT_EQ(alone.size(), shared.size());
+    for (std::size_t i = 0; i < alone.size(); ++i) ASSERT_EQ(alone[i], shared[i]) << "value " << i;
 }
 
 }  // namespace
