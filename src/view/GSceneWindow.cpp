@@ -42,7 +42,7 @@ void GSceneWindow::setStartingQuestions(FileChooser chooser, Dialogs dialogs) {
 }
 
 GSceneWindow::GSceneWindow(int x, int y, int w, int h)
-    : Fl_Gl_Window(x, y, w, h, "3D GL Window"), fileChooser(startingQuestions().chooser) {
+    : Fl_Gl_Window(x, y, w, h, "3D GL Window"), fileChooser_(startingQuestions().chooser) {
     mode(FL_RGB | FL_DOUBLE | FL_DEPTH | FL_STENCIL);
     ensureGlutInitialised();
     document_.setDialogs(startingQuestions().dialogs);

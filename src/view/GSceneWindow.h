@@ -93,14 +93,14 @@ public:
     void draw_control_points(bool shadow);
     void draw_path(bool shadow);
     void draw_actual_path(bool shadow);
-    void draw_plants(bool shadow);
+    void drawPlants(bool shadow);
     void draw_bound_box(bool shadow);
     void draw_figure(bool shadow);
-    void draw_original(bool shadow);
-    void draw_speed_ticks(bool shadow);
+    void drawOriginal(bool shadow);
+    void drawSpeedTicks(bool shadow);
     void draw_floor(bool shadow);
     // What a gesture in progress shows: the route being drawn, the band.
-    void draw_gesture();
+    void drawGesture();
 
     // Picking and mouse interaction.
     int pickPoint();
@@ -135,7 +135,7 @@ public:
     void reloadIfChangedOnDisk();
     // "Save Range As": the marked frames only, to a file the user chooses.
     void saveBVHRangeAs();
-    void setFileChooser(FileChooser chooser) { fileChooser = std::move(chooser); }
+    void setFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
     void setDialogs(Dialogs dialogs) { document_.setDialogs(std::move(dialogs)); }
     // What every view made afterwards asks through until it is given others:
     // the toolkit's chooser and dialogs at start. A test program puts answers
@@ -241,9 +241,9 @@ private:
     FrameTimeReceiver* runButton = nullptr;
     Fl_Value_Slider* frameRateSlider = nullptr;
     Fl_Value_Output* frameCountOutput = nullptr;
-    FileChooser fileChooser;
-    OriginalGhost originalGhost;
-    FloorDrawing floorDrawing;
+    FileChooser fileChooser_;
+    OriginalGhost originalGhost_;
+    FloorDrawing floorDrawing_;
 };
 
 }  // namespace kestrune

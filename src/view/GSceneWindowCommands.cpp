@@ -34,7 +34,7 @@ void showFrameRate(Fl_Value_Slider& slider, double rate) {
 void GSceneWindow::readBVHFile() {
     cancelDrag();
     if (!document_.settleUnsavedEdits("loading another clip")) return;
-    const char* chosen = fileChooser(kChooserMessage, kChooserPattern, kChooserStart);
+    const char* chosen = fileChooser_(kChooserMessage, kChooserPattern, kChooserStart);
     if (chosen) loadBVHFile(chosen);
 }
 
@@ -83,7 +83,7 @@ void GSceneWindow::reloadIfChangedOnDisk() {
 
 // A name typed without an extension is a BVH file's; a folder stays a folder.
 void GSceneWindow::saveBVHFileAs() {
-    const char* chosen = fileChooser(kSaveAsMessage, kChooserPattern, kChooserStart);
+    const char* chosen = fileChooser_(kSaveAsMessage, kChooserPattern, kChooserStart);
     if (!chosen) return;
     std::filesystem::path path(chosen);
     std::error_code error;
@@ -93,7 +93,7 @@ void GSceneWindow::saveBVHFileAs() {
 }
 
 void GSceneWindow::saveBVHRangeAs() {
-    const char* chosen = fileChooser(kSaveRangeMessage, kChooserPattern, kChooserStart);
+    const char* chosen = fileChooser_(kSaveRangeMessage, kChooserPattern, kChooserStart);
     if (chosen) document_.saveRangeAs(chosen);
 }
 

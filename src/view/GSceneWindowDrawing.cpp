@@ -168,7 +168,7 @@ void GSceneWindow::draw() {
     drawNormalPass(*this);
     drawReflection(*this);
     drawTranslucentFloor(*this);
-    draw_gesture();
+    drawGesture();
     glFlush();
 }
 
@@ -179,13 +179,13 @@ void GSceneWindow::draw_scene(bool shadow) {
     CHECK_GL_ERROR();
     draw_actual_path(shadow);
     CHECK_GL_ERROR();
-    draw_plants(shadow);
+    drawPlants(shadow);
     CHECK_GL_ERROR();
     draw_bound_box(shadow);
     CHECK_GL_ERROR();
     draw_figure(shadow);
     CHECK_GL_ERROR();
-    draw_original(shadow);
+    drawOriginal(shadow);
     CHECK_GL_ERROR();
 }
 
@@ -207,7 +207,7 @@ void GSceneWindow::draw_path(bool shadow) {
         glPushMatrix();
         document_.pathEdit().draw(shadow, options_.showSpeed);
         glPopMatrix();
-        draw_speed_ticks(shadow);
+        drawSpeedTicks(shadow);
     }
     CHECK_GL_ERROR();
 }
@@ -215,7 +215,7 @@ void GSceneWindow::draw_path(bool shadow) {
 // Upright ticks where the path puts the frame of every whole second of the
 // clip (by its frame time), and a taller one at the current frame. One look
 // at each frame, whatever the frame time.
-void GSceneWindow::draw_speed_ticks(bool shadow) {
+void GSceneWindow::drawSpeedTicks(bool shadow) {
     const BVHFigure& figure = document_.figure();
     if (!options_.showSpeed || shadow) return;
     const int frames = std::min(figure.numFrames, static_cast<int>(figure.placementTrack.size()));
@@ -253,7 +253,7 @@ void GSceneWindow::draw_actual_path(bool shadow) {
 
 // Each place a foot is held: a small flat disc on the floor under it, lying
 // on the floor itself, so it casts no shadow.
-void GSceneWindow::draw_plants(bool shadow) {
+void GSceneWindow::drawPlants(bool shadow) {
     if (!options_.showPlants || shadow || !hasPath(document_)) return;
     const double radius = document_.sceneSize() / 30;
     applyMaterial(false, kPlantMaterial, GL_LIGHT0);
@@ -306,18 +306,18 @@ void GSceneWindow::draw_figure(bool shadow) {
 // The original motion's root path and the ghost of its current frame,
 // drawn after the figure; a guide, not part of the scene, it casts no
 // shadow and is not mirrored (the reflection draws only the figure).
-void GSceneWindow::draw_original(bool shadow) {
+void GSceneWindow::drawOriginal(bool shadow) {
     const BVHFigure& figure = document_.figure();
     if (!options_.showOriginal || shadow || !figure.root) return;
-    originalGhost.drawPath(figure);
-    originalGhost.drawFigure(figure, document_.currentFrame());
+    originalGhost_.drawPath(figure);
+    originalGhost_.drawFigure(figure, document_.currentFrame());
     CHECK_GL_ERROR();
 }
 
 void GSceneWindow::draw_floor(bool shadow) {
     if (shadow) return;
     glPushMatrix();
-    floorDrawing.draw(document_.layout().floor());
+    floorDrawing_.draw(document_.layout().floor());
     glPopMatrix();
     CHECK_GL_ERROR();
 }

@@ -199,7 +199,7 @@ void GSceneWindow::finishStroke() {
 
 // The route as drawn so far, on the floor over everything, and the band as a
 // rectangle in window coordinates.
-void GSceneWindow::draw_gesture() {
+void GSceneWindow::drawGesture() {
     if (stroke_.empty() && gesture_ != Gesture::SelectBand) return;
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
     glDisable(GL_LIGHTING);
