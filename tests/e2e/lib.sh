@@ -21,9 +21,7 @@
 #                               redraws.
 #   e2e_wait_window TITLE [S]   Wait up to S seconds (default 30) for a window
 #                               with exactly this title, focus it and set
-#                               $E2E_WID. Fails the test on timeout. A
-#                               program that could not open the display is
-#                               started again on a new server, up to twice.
+#                               $E2E_WID. Fails the test on timeout.
 #   e2e_wait_window_matching REGEX [S]
 #                               The same for a window whose title matches the
 #                               extended regular expression REGEX.
@@ -151,30 +149,12 @@ e2e_launch_xvfb() {
 }
 
 e2e_start_program() {
-    E2E_LAUNCH_DIR=${1:-.}
+    local dir=${1:-.}
     (($# == 0)) || shift
-    E2E_LAUNCH=("$E2E_BIN" "$@")
     [[ -n $DISPLAY && -n $E2E_XVFB_PID ]] || e2e_start_xvfb
-    e2e_launch_program
-}
-
-e2e_launch_program() {
     # The program sets line buffering on its standard output itself.
-    (cd "$E2E_LAUNCH_DIR" && exec "${E2E_LAUNCH[@]}" >"$E2E_STDOUT" 2>"$E2E_STDERR") &
+    (cd "$dir" && exec "$E2E_BIN" "$@" >"$E2E_STDOUT" 2>"$E2E_STDERR") &
     E2E_PID=$!
-}
-
-# A server that a client has opened can still refuse the next one for a
-# moment (seen under a loaded parallel run): a program that could not open
-# the display is started again on a new server (the caller says how often).
-e2e_relaunch_on_refused_display() {
-    grep -q 'failed to open display\|cannot open display' "$E2E_STDERR" 2>/dev/null || return 1
-    echo "e2e: the program could not open $DISPLAY: starting it again on a new server" >&2
-    kill "$E2E_XVFB_PID" 2>/dev/null
-    wait "$E2E_XVFB_PID" 2>/dev/null
-    E2E_XVFB_PID=""
-    e2e_start_xvfb
-    e2e_launch_program
 }
 
 e2e_start_watched() {
@@ -217,15 +197,10 @@ e2e_wait_window() {
 }
 
 e2e_wait_window_matching() {
-    local pattern=$1 seconds=${2:-30} relaunches=0
-    while :; do
-        e2e_wait_until "$seconds" e2e_window_or_end "$pattern" ||
-            e2e_fail "no window titled \"$pattern\" within $seconds s"
-        [[ -n $E2E_WID ]] && break
-        e2e_wait_exit 1
-        ((relaunches++ < 2)) && e2e_relaunch_on_refused_display && continue
-        e2e_fail "the program ended with status $E2E_STATUS before its window appeared"
-    done
+    local pattern=$1 seconds=${2:-30}
+    e2e_wait_until "$seconds" e2e_window_or_end "$pattern" ||
+        e2e_fail "no window titled \"$pattern\" within $seconds s"
+    [[ -n $E2E_WID ]] || { e2e_wait_exit 1; e2e_fail "the program ended with status $E2E_STATUS before its window appeared"; }
     e2e_focus
 }
 
