@@ -135,7 +135,11 @@ e2e_launch_xvfb() {
     local fdfile=$E2E_TMP/display
     : >"$fdfile"
     # -displayfd lets the server pick a free display and report its number.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    # -noreset: by default the server resets when its last client leaves,
+    # and a client connecting meanwhile is turned away (about 1 in 100 of
+    # immediate reconnections here), as the program would be after the
+    # xdpyinfo check below.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
         3>"$fdfile" 2>>"$E2E_TMP/xvfb.log" &
     E2E_XVFB_PID=$!
     local i
