@@ -68,30 +68,15 @@ void GSceneWindow::setNumControlPoints(double n) {
     if (document_.hasFrames()) damage(1);
 }
 
-void GSceneWindow::setShowActualPath(bool on) {
-    options_.showActualPath = on;
-    damage(1);
-}
+void GSceneWindow::setShowActualPath(bool on) { setOption(&ViewOptions::showActualPath, on); }
 
-void GSceneWindow::setShowBoundBox(bool on) {
-    options_.showBoundBox = on;
-    damage(1);
-}
+void GSceneWindow::setShowBoundBox(bool on) { setOption(&ViewOptions::showBoundBox, on); }
 
-void GSceneWindow::setStrobing(bool on) {
-    options_.strobing = on;
-    damage(1);
-}
+void GSceneWindow::setStrobing(bool on) { setOption(&ViewOptions::strobing, on); }
 
-void GSceneWindow::setNumStrobes(double n) {
-    options_.numStrobes = static_cast<int>(n);
-    damage(1);
-}
+void GSceneWindow::setNumStrobes(double n) { setOption(&ViewOptions::numStrobes, n); }
 
-void GSceneWindow::setStrobeFrameDelay(double n) {
-    options_.strobeFrameDelay = static_cast<int>(n);
-    damage(1);
-}
+void GSceneWindow::setStrobeFrameDelay(double n) { setOption(&ViewOptions::strobeFrameDelay, n); }
 
 void GSceneWindow::setShowSkeleton(bool on) {
     document_.figure().setShowSkeleton(on);
@@ -129,20 +114,11 @@ void GSceneWindow::setShowPlants(bool on) {
     damage(1);
 }
 
-void GSceneWindow::setShowOriginal(bool on) {
-    options_.showOriginal = on;
-    damage(1);
-}
+void GSceneWindow::setShowOriginal(bool on) { setOption(&ViewOptions::showOriginal, on); }
 
-void GSceneWindow::setShowSpeed(bool on) {
-    options_.showSpeed = on;
-    damage(1);
-}
+void GSceneWindow::setShowSpeed(bool on) { setOption(&ViewOptions::showSpeed, on); }
 
-void GSceneWindow::setFieldOfView(double degrees) {
-    options_.fieldOfView = degrees;
-    damage(1);
-}
+void GSceneWindow::setFieldOfView(double degrees) { setOption(&ViewOptions::fieldOfView, degrees); }
 
 void GSceneWindow::setKeepSpeed(bool on) {
     document_.setKeepSpeed(on);

@@ -163,6 +163,12 @@ public:
     int pickedName() const { return pickedName_; }
 
 private:
+    // Sets one view option (converted to its type) and redraws.
+    template <class T, class V>
+    void setOption(T ViewOptions::*option, V value) {
+        options_.*option = static_cast<T>(value);
+        damage(1);
+    }
     // Fitting the widgets and the cameras to a loaded clip.
     void fitControlsToClip();
     void fitCamerasToClip();

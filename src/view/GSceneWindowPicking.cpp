@@ -60,6 +60,21 @@ std::optional<double> markerDepth(const PickRegion& region, const ControlPoint& 
     }
     return nearest;
 }
+
+// The matrices and viewport current in OpenGL.
+struct ViewMatrices {
+    GLdouble modelview[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+
+    static ViewMatrices current() {
+        ViewMatrices view;
+        glGetDoublev(GL_MODELVIEW_MATRIX, view.modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, view.projection);
+        glGetIntegerv(GL_VIEWPORT, view.viewport);
+        return view;
+    }
+};
 }  // namespace
 
 int GSceneWindow::handle(int event) {
@@ -288,13 +303,8 @@ int GSceneWindow::pickPoint() {
 PickRegion GSceneWindow::pickRegion(double x, double y, double width, double height) {
     make_current();
     setupView(true);
-    GLdouble modelview[16];
-    GLdouble projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    return PickRegion(projection, modelview, viewport, x, viewport[3] - y, width, height);
+    const ViewMatrices view = ViewMatrices::current();
+    return PickRegion(view.projection, view.modelview, view.viewport, x, view.viewport[3] - y, width, height);
 }
 
 void GSceneWindow::deselectAllPoints() {
@@ -312,13 +322,8 @@ void GSceneWindow::selectPoint(int name) {
 void GSceneWindow::unprojectPoint(double x, double y, double depth, double& ox, double& oy,
                                   double& oz) {
     make_current();
-    GLdouble modelview[16];
-    GLdouble projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    gluUnProject(x, y, depth, modelview, projection, viewport, &ox, &oy, &oz);
+    const ViewMatrices view = ViewMatrices::current();
+    gluUnProject(x, y, depth, view.modelview, view.projection, view.viewport, &ox, &oy, &oz);
 }
 
 }  // namespace kestrune
