@@ -11,6 +11,7 @@
 // root sank below its captured height at the deepest, in % of the height:
 // what reaching the held feet cost the figure's pose.
 #include "JointSkate.h"
+#include "SavedJoints.h"
 #include "PathEdits.h"
 
 #include <algorithm>
@@ -43,11 +44,9 @@ struct Measured {
     std::vector<double> original;
 };
 
-JointFrames readBack(const std::string& file) {
-    BVHFigure figure;
-    if (figure.readFile(file) != 0) return {};
-    return jointFrames(figure);
-}
+// Every node's position in every frame of a file, by the test reader that
+// shares nothing with the project's reader and pose.
+JointFrames readBack(const std::string& file) { return savedJointPositions(file); }
 
 // Top view (x to the right, z down) of the toe tips over their contact
 // frames, one polyline per contact: a dot where a foot stands still, a
@@ -117,7 +116,7 @@ void measure(const Clip& clip, const char* footprints, const std::filesystem::pa
     Measured m;
     m.height = skateHeight(figure);
     m.joints = skateJoints(figure);
-    const JointFrames original = jointFrames(figure);
+    const JointFrames original = readBack(clip.file);
     m.contacts = skateContacts(original, m.joints, figure.frameTime, m.height);
     m.original = skatePercent(original, m.joints, m.contacts, m.height);
     std::printf("\n%s, skate in %% of height per contact frame:\n%-18s %-15s %-13s", clip.label, "clip", "edit", "saved");
